@@ -1,0 +1,39 @@
+# Every folder of src/ is one layer: a static library named vkr_<folder> built from the
+# folder's sources. Sources are globbed so that adding a unit needs no CMake edit.
+function(vkr_layer name dir)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  if(_srcs)
+    add_library(${name} STATIC ${_srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    if(ARGN)
+      target_link_libraries(${name} PUBLIC ${ARGN})
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    if(ARGN)
+      target_link_libraries(${name} INTERFACE ${ARGN})
+    endif()
+  endif()
+endfunction()
+
+# One GoogleTest program per folder of tests/, labelled for CTest.
+# vkr_test(<folder> <label> <libraries...>)
+function(vkr_test dir label)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" _name "test_${dir}")
+  add_executable(${_name} ${_srcs})
+  target_link_libraries(${_name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${_name} PRIVATE
+    VKR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VKR_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+    VKR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${_name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    PROPERTIES LABELS ${label})
+endfunction()
