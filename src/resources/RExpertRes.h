@@ -4,4 +4,82 @@
 
 namespace vkr::res {
 
+// --- Wizard dialog, its settings and summary, the Velkora variant ---
+inline constexpr const char* SWizardWelcome =
+    "Wizard facilitates converting your application to %s. It replaces all standard %s "
+    "components to corresponding %s components. You may need to make some changes manually to "
+    "compile your application successfully.";
+inline constexpr const char* SWizardCaption = "%s Migration Wizard - Step %d of %d";
+inline constexpr const char* SUndoFileNotExist = "Undo file \"%s\" does not exist.";
+inline constexpr const char* STargetDirNotExist = "Target directory \"%s\" does not exist.";
+inline constexpr const char* SNoUnitsSelected = "At least one unit should be selected.";
+inline constexpr const char* SSelectDirectory = "Select directory";
+inline constexpr const char* SUndoFileFilter = "Undo files (*.reu)|*.reu|All files (*.*)|*.*";
+inline constexpr const char* SUndoFileName = "RExpert.reu";
+inline constexpr const char* SDefaultBackupSubDir = "RBackup";
+inline constexpr const char* SSummaryMode = "Mode: ";
+inline constexpr const char* SSummaryReplace = "Replace %s components\n\n";
+inline constexpr const char* SSummaryDest = "Scan destination: ";
+inline constexpr const char* SSummaryProject = "Current open project\n\n";
+inline constexpr const char* SSummaryFolder = "Folder \"%s\"\n\n";
+inline constexpr const char* SSummaryBackupDir = "Backup dir: \"%s\"\n\n";
+inline constexpr const char* SSummaryWriteLog = "Write log file\n\n";
+inline constexpr const char* SSummaryViewLog = "View log afer replace\n\n";
+inline constexpr const char* SSummaryUnits = "Units list:\n";
+inline constexpr const char* SSummaryRestore = "Restore original files from backup\n\n";
+inline constexpr const char* SSummaryUndoFile = "Undo file: \"%s\"\n\n";
+// Wizard dialog captions.
+inline constexpr const char* SStep1Heading1 = "Welcome to Migration Wizard";
+inline constexpr const char* SStep1Heading2 = "Step 1 - Select mode";
+inline constexpr const char* SStep1Note =
+    "If any problem occurs during the migration process, you can restore your project from "
+    "backup files. However, it is highly recommended to make a reserved copy of your project "
+    "before running the migration process.";
+inline constexpr const char* SModeReplace = "&Replace BDE components";
+inline constexpr const char* SModeReplaceIBX = "Replace &IBX components";
+inline constexpr const char* SModeRestore = "R&estore original files from backup";
+inline constexpr const char* SStep2RestoreHeading = "Step 2 - Select backup file";
+inline constexpr const char* SBackupFileLabel = "&Backup file:";
+inline constexpr const char* SRestoreBrowse = "Bro&wse...";
+inline constexpr const char* SStep2RestoreNote =
+    "Note: Backup file is created while replacing if 'Make backup' option is selected.";
+inline constexpr const char* SStep2ReplaceHeading = "Step 2 - Select location of files to search";
+inline constexpr const char* SDestProject = "&Current open project";
+inline constexpr const char* SDestFolder = "&Disk folder";
+inline constexpr const char* SStep2ReplaceNote =
+    "Note: Using 'Current open project' option gives more information about files.";
+inline constexpr const char* SStep3ProjHeading = "Step 3 - Select units to replace components";
+inline constexpr const char* SSelectAll = "Select All";
+inline constexpr const char* SDeselectAll = "Deselect All";
+inline constexpr const char* SStep3DirHeading = "Step 3 - Select folder to search units";
+inline constexpr const char* STargetFolderLabel = "Target &folder:";
+inline constexpr const char* SBrowse = "&Browse...";
+inline constexpr const char* SIncludeSubDirs = "Include &subfolders";
+inline constexpr const char* SStep4Heading = "Step 4 - Set advanced options";
+inline constexpr const char* SMakeBackup = "&Make backup";
+inline constexpr const char* SBackupFolderLabel = "Backup &folder:";
+inline constexpr const char* SWriteLog = "&Write log";
+inline constexpr const char* SLogNote =
+    "Note: Log file will be placed in project folder or target folder you selected.";
+inline constexpr const char* SViewLog = "View log after replace";
+inline constexpr const char* SFinalHeading = "Step 5 - Start units converting";
+inline constexpr const char* SFinalNote =
+    "If you want to review or change any settings, click Back. Otherwise click Finish to start "
+    "replacing.";
+inline constexpr const char* SSummaryLabel = "Summary:";
+inline constexpr const char* SBack = "< Back";
+inline constexpr const char* SNext = "Next >";
+inline constexpr const char* SFinish = "Finish";
+inline constexpr const char* SCancel = "Cancel";
+
+// --- Confirmation dialog ---
+inline constexpr const char* SConfirmRestore = "Old files will be restored from backup. Continue?";
+inline constexpr const char* SConfirmSave = "Current project will be saved. Continue?";
+inline constexpr const char* SNoteFormsHidden = "Project forms will be hidden.";
+inline constexpr const char* SNoteProjectClosed = "Current project will be closed.";
+inline constexpr const char* SNoteLabel = "Note:";
+inline constexpr const char* SDontAsk = "&Don't ask me this again";
+inline constexpr const char* SYes = "&Yes";
+inline constexpr const char* SNo = "&No";
+
 }  // namespace vkr::res
