@@ -1,0 +1,162 @@
+#pragma once
+// The form text parser: parses one object of a form file in text form with the form grammar,
+// collects its header, its converted properties and the texts of its nested objects, and
+// writes the object back under its new class name.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "parsing/LL1Parser.h"
+
+namespace vkr {
+
+class TFormParser;
+
+/// Asks the replacement engine which component a database alias (Value) stands for.
+using TGetDatabaseComponentEvent =
+    std::function<void(const std::string& PropName, const std::string& Value,
+                       std::string& Component)>;
+
+/// One output property of the converted object: its name and the lines of its value text.
+struct TFormProperty {
+  /// The property name to write.
+  std::string Name;
+  /// The value text, one entry per line.
+  std::vector<std::string> Lines;
+};
+
+/// The parse state of the form parser: position plus the bookkeeping of the collected object.
+/// See note [form state rollback] in FormParser.cpp.
+class TFormParseState : public TParseState {
+ public:
+  /// Creates a state for the form parser Owner.
+  explicit TFormParseState(TLL1Parser* Owner) : TParseState(Owner) {}
+
+  /// Copies every field and rolls the owner's Properties and NestedObjects back to the counts.
+  void Assign(const TParseState& Source) override;
+  /// Forgets the collected header and property bookkeeping.
+  void ResetObject();
+
+  /// Entries of Properties that belong to the parse so far.
+  int PropCount = 0;
+  /// Where the capture nonterminal being parsed began (0 when none).
+  int StartPos = 0;
+  /// The object's type as written in its header.
+  std::string ObjType;
+  /// Full dotted name of the property whose value is being parsed; empty between properties.
+  std::string PropName;
+  /// The header keyword as written ("object", "inherited" or "inline").
+  std::string Keyword;
+  /// The object's name as written in its header.
+  std::string ObjName;
+  /// How many nested objects are open (0 while the object's own parts are parsed).
+  int NestLevel = 0;
+  /// Entries of NestedObjects that belong to the parse so far.
+  int NestedCount = 0;
+  /// Where the level-1 nested object being parsed began, moved back over the blanks before it.
+  int NestedStart = 0;
+};
+
+/// Makes a form parser whose parse states are made by StateClass (a "form parser class").
+using TFormParserClass = std::function<std::unique_ptr<TFormParser>(TParseStateClass StateClass)>;
+
+/// The factory of TFormParseState objects.
+TParseStateClass FormParseStateClass();
+
+/// The factory of form parsers of type T (T is constructed from a TParseStateClass).
+template <class T>
+TFormParserClass MakeFormParserClass() {
+  return [](TParseStateClass StateClass) -> std::unique_ptr<TFormParser> {
+    return std::make_unique<T>(std::move(StateClass));
+  };
+}
+
+/// The factory of base TFormParser objects.
+TFormParserClass FormParserClass();
+
+/// Parses one form object ("<object>") and converts and writes it.
+class TFormParser : public TLL1Parser {
+ public:
+  /// Creates the parser with the 40 rules of the form grammar; StateClass makes
+  /// TFormParseState objects (or a subclass's).
+  explicit TFormParser(TParseStateClass StateClass = FormParseStateClass());
+  ~TFormParser() override;
+
+  /// The current parse state as the form parser's state.
+  TFormParseState& State() { return static_cast<TFormParseState&>(TLL1Parser::State()); }
+  /// The current parse state as the form parser's state (read-only).
+  const TFormParseState& State() const {
+    return static_cast<const TFormParseState&>(TLL1Parser::State());
+  }
+
+  /// Forgets the collected object (header, properties, nested objects).
+  void ClearObject();
+
+  /// Decides the output properties of one property of the object itself; may add any number
+  /// of them (through AddProperty) and nothing else. May run more than once per property.
+  virtual void ConvertProperty(const std::string& PropName, const std::string& Value);
+  /// Returns in Text the form text of the collected object at nesting depth Level.
+  virtual void WriteObject(int Level, std::string& Text);
+
+  /// The output properties of the collected object, in the order produced.
+  const std::vector<TFormProperty>& Properties() const { return FProperties; }
+  /// The texts of the objects nested directly in the collected object, in text order.
+  const std::vector<std::string>& NestedObjects() const { return FNestedObjects; }
+
+  /// Appends an output property whose value text is split into lines, and counts it in the
+  /// state's PropCount (so that backtracking removes it again).
+  void AddProperty(const std::string& Name, const std::string& Value);
+  /// Appends an entry to Properties without touching PropCount (see TFormParserUtils).
+  void AppendProperty(TFormProperty Property) { FProperties.push_back(std::move(Property)); }
+
+  /// The class name the written object is to carry; empty keeps the header's type.
+  std::string NewClassName;
+  /// Database alias lookup; may be unset.
+  TGetDatabaseComponentEvent OnGetDatabaseComponent;
+
+ protected:
+  void GetTerminalSet(const std::string& Name, TCharSet& Chars, bool& Single) override;
+  bool ParseNonterminal(const std::string& Name) override;
+  void BeforeParse() override;
+  void AfterParse(bool& Result) override;
+
+ private:
+  friend class TFormParseState;
+
+  struct TObjectMemo {
+    bool Matched = false;
+    int EndPos = 0;
+    int StartPos = 0;
+    std::string PropName;
+  };
+
+  bool ParseNestedObjectMemo(const std::string& Name);
+  bool ParseValueMemo(const std::string& Name);
+  void ClearMemo();
+
+  std::vector<TFormProperty> FProperties;
+  std::vector<std::string> FNestedObjects;
+  // See note [memoised re-parses] in FormParser.cpp.
+  std::unordered_map<int, TObjectMemo> FObjectMemo;
+  std::unordered_map<int, int> FValueMemo;
+};
+
+/// Helpers for form parsers in other units.
+class TFormParserUtils {
+ public:
+  TFormParserUtils() = delete;
+  /// Sets the state's PropCount (after appending to Properties).
+  static void SetPropCount(TFormParseState& State, int Value) { State.PropCount = Value; }
+};
+
+/// The part of a property name before the first "." ("SQL.Strings" gives "SQL").
+std::string FirstComponent(const std::string& Name);
+
+/// Splits a value text into lines the way a string list takes a text: CR LF, CR and LF each end
+/// a line, and a break at the very end adds no empty line.
+std::vector<std::string> SplitLines(const std::string& Text);
+
+}  // namespace vkr
