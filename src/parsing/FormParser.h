@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "parsing/FormParserUtils.h"
 #include "parsing/LL1Parser.h"
 
 namespace vkr {
@@ -143,20 +144,5 @@ class TFormParser : public TLL1Parser {
   std::unordered_map<int, TObjectMemo> FObjectMemo;
   std::unordered_map<int, int> FValueMemo;
 };
-
-/// Helpers for form parsers in other units.
-class TFormParserUtils {
- public:
-  TFormParserUtils() = delete;
-  /// Sets the state's PropCount (after appending to Properties).
-  static void SetPropCount(TFormParseState& State, int Value) { State.PropCount = Value; }
-};
-
-/// The part of a property name before the first "." ("SQL.Strings" gives "SQL").
-std::string FirstComponent(const std::string& Name);
-
-/// Splits a value text into lines the way a string list takes a text: CR LF, CR and LF each end
-/// a line, and a break at the very end adds no empty line.
-std::vector<std::string> SplitLines(const std::string& Text);
 
 }  // namespace vkr

@@ -1,0 +1,351 @@
+#include "parsing/FormParser.h"
+
+#include <stdexcept>
+
+#include "platform/ClassRegistry.h"
+
+namespace vkr {
+
+// Note [form state rollback]
+// The engine restores a snapshot with Assign after every failed alternative. The collected
+// properties and nested objects live in the parser, not in the state, so the state carries
+// their counts and Assign cuts the lists back to them. Whatever a failed alternative
+// collected (a converted property, a nested object's text) is therefore removed again, and
+// only the output of the final parse path remains. Anything that appends to the lists must
+// raise the matching count, or the next rollback removes it.
+
+// Note [memoised re-parses]
+// The ordered trial re-parses the last element of a list when the longer alternative fails at
+// the list's end: the last nested object of every object, the last item of every collection.
+// Nested, that costs 2 (or more) to the power of the depth. Two kinds of results are kept per
+// parse, keyed by position, because re-parsing them cannot change anything but the position:
+// - "<value>": no capture is inside a value, so its parse moves Pos and nothing else;
+// - "<object>" inside a nested object (NestLevel >= 1): captures there only touch StartPos and
+//   PropName (no header field, no ConvertProperty, no NestedObjects entry below level 1), and
+//   those are kept with the result.
+// The top level is never memoised, so ConvertProperty runs exactly as often as without the
+// memo, and positions, header, properties and nested texts are unchanged.
+
+namespace {
+
+// The form grammar, in the order the rules are added.
+const char* const kFormGrammar[] = {
+    "<obj_header>-<keyword><*delim><obj_name><empty_delim>:<empty_delim><obj_type>",
+    "<obj_name>-<name>",
+    "<obj_type>-<name>",
+    "<object>-<obj_header><*delim><properties>end<empty_delim>|<obj_header><*delim>end<empty_"
+    "delim>",
+    "<keyword>-object|inherited|inline",
+    "<name>-<*char><char_or_digit_l>",
+    "<char_or_digit_l>-<*chars_or_digits>|",
+    "<properties>-<prop>|<nested_obj>|<prop><properties>|<nested_obj><properties>",
+    "<nested_obj>-<object>",
+    "<prop>-<full_prop_name><empty_delim>=<empty_delim><prop_value><*delim>",
+    "<full_prop_name>-<prop_name>",
+    "<prop_value>-<value>",
+    "<prop_name>-<name>|<name>.<prop_name>",
+    "<empty_delim>-<*delim>|",
+    "<value>-<numeric_date>|<number>|<const>|<string>|<string2>|<strings>|<numbers>|<set>|<"
+    "collection>|<binary>|<name>.<name>",
+    "<sign>-+|-|",
+    "<int>-<sign><*digits>",
+    "<fixed_point>-<int>.<*digits>",
+    "<float>-<fixed_point>e<int>|<int>e<int>",
+    "<number>-<sign><*digits>.<*digits>e<int>|<sign><*digits>e<int>|<sign><*digits>.<*digits>|<"
+    "sign><*digits>",
+    "<numeric_date>-<*digits>d",
+    "<symbols>-<*symbols>|",
+    "<byte>-#<*digits>",
+    "<bytes>-<byte>|<byte><bytes>",
+    "<string>-'<symbols>'|<bytes>|<bytes><string>|'<symbols>'<string>",
+    "<string2>-<string>|<empty_delim><string><empty_delim>+<empty_delim><string2>",
+    "<const>-<name>",
+    "<number_list>-<number>|<number><*delim><number_list>|",
+    "<numbers>-(<empty_delim><number_list><empty_delim>)",
+    "<string_list>-<string2>|<string2><*delim><string_list>|",
+    "<strings>-(<empty_delim><string_list><empty_delim>)",
+    "<set_items>-<name>|<name><empty_delim>,<empty_delim><set_items>",
+    "<set>-[<empty_delim>]|[<empty_delim><set_items><empty_delim>]",
+    "<item_prop>-<prop_name><empty_delim>=<empty_delim><value>",
+    "<item_props>-<item_prop><*delim><item_props>|<item_prop><*delim>|<*delim>",
+    "<col_item>-item<*delim><item_props>end",
+    "<col_items>-<col_item><*delim><col_items>|<col_item>|",
+    "<collection>-\\60<empty_delim><col_items><empty_delim>\\62",
+    "<binary>-{<empty_delim><hex_list><empty_delim>}",
+    "<hex_list>-<*hexs>|<*hexs><*delim><hex_list>|",
+};
+
+enum class TCapture { None, ObjName, ObjType, FullPropName, PropValue, Keyword };
+
+TCapture CaptureOf(const std::string& Name) {
+  if (Name == "<obj_name>") return TCapture::ObjName;
+  if (Name == "<obj_type>") return TCapture::ObjType;
+  if (Name == "<full_prop_name>") return TCapture::FullPropName;
+  if (Name == "<prop_value>") return TCapture::PropValue;
+  if (Name == "<keyword>") return TCapture::Keyword;
+  return TCapture::None;
+}
+
+inline bool IsDelim(char C) { return C == '\t' || C == '\n' || C == '\r' || C == ' '; }
+
+// The text without its first and last character (an alias without its apostrophes).
+std::string StripEnds(const std::string& Value) {
+  return Value.size() <= 2 ? std::string() : Value.substr(1, Value.size() - 2);
+}
+
+}  // namespace
+
+// --- TFormParseState ---------------------------------------------------------------------
+
+void TFormParseState::Assign(const TParseState& Source) {
+  const auto* S = dynamic_cast<const TFormParseState*>(&Source);
+  if (!S) throw Exception("Cannot assign a parse state to a form parse state.");
+  TParseState::Assign(Source);
+  PropCount = S->PropCount;
+  StartPos = S->StartPos;
+  ObjType = S->ObjType;
+  PropName = S->PropName;
+  Keyword = S->Keyword;
+  ObjName = S->ObjName;
+  NestLevel = S->NestLevel;
+  NestedCount = S->NestedCount;
+  NestedStart = S->NestedStart;
+  // See note [form state rollback].
+  if (auto* Parser = dynamic_cast<TFormParser*>(Owner())) {
+    auto& Props = Parser->FProperties;
+    while (static_cast<int>(Props.size()) > PropCount && !Props.empty()) Props.pop_back();
+    auto& Nested = Parser->FNestedObjects;
+    while (static_cast<int>(Nested.size()) > NestedCount && !Nested.empty()) Nested.pop_back();
+  }
+}
+
+void TFormParseState::ResetObject() {
+  Keyword.clear();
+  ObjName.clear();
+  ObjType.clear();
+  PropName.clear();
+  StartPos = 0;
+  PropCount = 0;
+}
+
+TParseStateClass FormParseStateClass() { return MakeParseStateClass<TFormParseState>(); }
+
+TFormParserClass FormParserClass() { return MakeFormParserClass<TFormParser>(); }
+
+// --- TFormParser -------------------------------------------------------------------------
+
+TFormParser::TFormParser(TParseStateClass StateClass)
+    : TLL1Parser(StateClass ? std::move(StateClass) : FormParseStateClass()) {
+  if (!dynamic_cast<TFormParseState*>(&TLL1Parser::State()))
+    throw EGrammarError("The form parser needs a form parse state class.");
+  for (const char* Rule : kFormGrammar) AddRule(Rule);
+}
+
+TFormParser::~TFormParser() = default;
+
+void TFormParser::ClearObject() {
+  TFormParseState& S = State();
+  S.ResetObject();
+  S.NestedCount = 0;
+  FProperties.clear();
+  FNestedObjects.clear();
+}
+
+void TFormParser::GetTerminalSet(const std::string& Name, TCharSet& Chars, bool& Single) {
+  if (Name == "<*delim>") {
+    Chars.reset();
+    Chars.set('\t');
+    Chars.set('\n');
+    Chars.set('\r');
+    Chars.set(' ');
+    Single = false;
+    return;
+  }
+  TLL1Parser::GetTerminalSet(Name, Chars, Single);
+}
+
+void TFormParser::BeforeParse() {
+  ClearMemo();
+  ClearObject();
+  // A parse that was cut short may have left the nesting bookkeeping behind.
+  State().NestLevel = 0;
+  State().NestedStart = 0;
+}
+
+void TFormParser::AfterParse(bool& Result) {
+  ClearMemo();
+  if (!Result) ClearObject();
+}
+
+void TFormParser::ClearMemo() {
+  FObjectMemo.clear();
+  FValueMemo.clear();
+}
+
+bool TFormParser::ParseNonterminal(const std::string& Name) {
+  TFormParseState& S = State();
+  const TCapture Capture = CaptureOf(Name);
+  const bool Nested = Capture == TCapture::None && Name == "<nested_obj>";
+  if (Capture != TCapture::None) {
+    S.StartPos = S.Pos;
+  } else if (Nested) {
+    if (++S.NestLevel == 1) {
+      S.NestedStart = S.Pos;
+      while (S.NestedStart > 1 && Text()[S.NestedStart - 2] == ' ') --S.NestedStart;
+    }
+  }
+
+  bool Result;
+  if (Name == "<value>") {
+    Result = ParseValueMemo(Name);
+  } else if (Name == "<object>" && S.NestLevel >= 1 && S.PropName.empty()) {
+    Result = ParseNestedObjectMemo(Name);
+  } else {
+    Result = TLL1Parser::ParseNonterminal(Name);
+  }
+
+  if (Result && Capture != TCapture::None) {
+    const int From = S.StartPos >= 1 ? S.StartPos : S.Pos;
+    const std::string Captured = Text().substr(From - 1, S.Pos - From);
+    switch (Capture) {
+      case TCapture::ObjName:
+        if (S.NestLevel == 0) S.ObjName = Captured;
+        break;
+      case TCapture::ObjType:
+        if (S.NestLevel == 0) S.ObjType = Captured;
+        break;
+      case TCapture::Keyword:
+        if (S.NestLevel == 0) S.Keyword = Captured;
+        break;
+      case TCapture::FullPropName:
+        S.PropName = Captured;
+        break;
+      case TCapture::PropValue:
+        if (!S.PropName.empty()) {
+          if (S.NestLevel == 0) {
+            // ConvertProperty may re-enter nothing, but copy the name: it is cleared below.
+            const std::string Prop = S.PropName;
+            ConvertProperty(Prop, Captured);
+          }
+          S.PropName.clear();
+        }
+        break;
+      case TCapture::None:
+        break;
+    }
+    S.StartPos = 0;
+  }
+
+  if (Nested) {
+    --S.NestLevel;
+    if (Result && S.NestLevel == 0) {
+      int E = S.Pos;
+      while (E > S.NestedStart && E > 1 && IsDelim(Text()[E - 2])) --E;
+      // Every nested object is kept, even one whose text repeats an earlier one: dropping it
+      // would lose an object of the form. Backtracking never adds one twice (see note
+      // [form state rollback]).
+      FNestedObjects.push_back(Text().substr(S.NestedStart - 1, E - S.NestedStart));
+      S.NestedStart = 0;
+      S.NestedCount = S.NestedCount + 1;
+    }
+  }
+  return Result;
+}
+
+bool TFormParser::ParseValueMemo(const std::string& Name) {
+  // See note [memoised re-parses].
+  TFormParseState& S = State();
+  const int Start = S.Pos;
+  if (const auto It = FValueMemo.find(Start); It != FValueMemo.end()) {
+    if (It->second == 0) return false;
+    S.Pos = It->second;
+    return true;
+  }
+  const bool Result = TLL1Parser::ParseNonterminal(Name);
+  FValueMemo[Start] = Result ? S.Pos : 0;
+  return Result;
+}
+
+bool TFormParser::ParseNestedObjectMemo(const std::string& Name) {
+  // See note [memoised re-parses].
+  TFormParseState& S = State();
+  const int Start = S.Pos;
+  if (const auto It = FObjectMemo.find(Start); It != FObjectMemo.end()) {
+    if (!It->second.Matched) return false;
+    S.Pos = It->second.EndPos;
+    S.StartPos = It->second.StartPos;
+    S.PropName = It->second.PropName;
+    return true;
+  }
+  const bool Result = TLL1Parser::ParseNonterminal(Name);
+  TObjectMemo Memo;
+  Memo.Matched = Result;
+  if (Result) {
+    Memo.EndPos = S.Pos;
+    Memo.StartPos = S.StartPos;
+    Memo.PropName = S.PropName;
+  }
+  FObjectMemo[Start] = std::move(Memo);
+  return Result;
+}
+
+void TFormParser::AddProperty(const std::string& Name, const std::string& Value) {
+  FProperties.push_back(TFormProperty{Name, SplitLines(Value)});
+  TFormParserUtils::SetPropCount(State(), State().PropCount + 1);
+}
+
+void TFormParser::ConvertProperty(const std::string& PropName, const std::string& Value) {
+  const std::string ObjType = State().ObjType;
+  if (PropName == "DatabaseName") {
+    if (ObjType == "TDatabase") return;
+    std::string Component;
+    if (OnGetDatabaseComponent) OnGetDatabaseComponent(PropName, StripEnds(Value), Component);
+    if (!Component.empty()) AddProperty("Connection", Component);
+    return;
+  }
+  if (PropName == "Params.Strings" && ObjType == "TDatabase") {
+    static const std::pair<const char*, const char*> kParams[] = {
+        {"USER NAME", "Username"}, {"PASSWORD", "Password"}, {"SERVER NAME", "Server"}};
+    for (const auto& [Param, Target] : kParams) {
+      const std::string V = TFormParserUtils::ListValue(Value, Param);
+      if (!V.empty()) AddProperty(Target, V);
+    }
+    return;
+  }
+  if (PropName == "DataSource" && ObjType == "TQuery") {
+    if (!Value.empty()) AddProperty("MasterSource", Value);
+    return;
+  }
+  if (PropName == "ParamData" && (ObjType == "TQuery" || ObjType == "TStoredProc")) {
+    if (!Value.empty()) AddProperty("ParamData", Value);
+    return;
+  }
+  const TClassRegistry& Registry = TClassRegistry::Instance();
+  if (!Registry.IsRegistered(NewClassName) ||
+      Registry.HasPublishedProperty(NewClassName, FirstComponent(PropName)) ||
+      PropName == "Left" || PropName == "Top")
+    AddProperty(PropName, Value);
+}
+
+void TFormParser::WriteObject(int Level, std::string& Text) {
+  Text.clear();
+  const TFormParseState& S = State();
+  if (S.Keyword.empty() || S.ObjName.empty()) return;
+  const std::string Outer(static_cast<size_t>(Level < 0 ? 0 : Level) * 2, ' ');
+  const std::string Indent = Outer + "  ";
+  const std::string LineIndent = Indent + "  ";
+  Text += Outer + S.Keyword + " " + S.ObjName + ": " +
+          (NewClassName.empty() ? S.ObjType : NewClassName) + "\r\n";
+  for (const TFormProperty& P : FProperties) {
+    Text += Indent + P.Name + " = ";
+    for (size_t I = 0; I < P.Lines.size(); ++I) {
+      if (I > 0) Text += "\r\n" + LineIndent;
+      Text += P.Lines[I];
+    }
+    Text += "\r\n";
+  }
+  for (const std::string& N : FNestedObjects) Text += N + "\r\n";
+  Text += Outer + "end\r\n";
+}
+
+}  // namespace vkr
