@@ -82,4 +82,8 @@ inline constexpr const char* SDontAsk = "&Don't ask me this again";
 inline constexpr const char* SYes = "&Yes";
 inline constexpr const char* SNo = "&No";
 
+// --- Log entries of the file rewriting ---
+inline constexpr const char* SNoChanges = "No changes";
+inline constexpr const char* SChangesCount = "%d change(s)";
+
 }  // namespace vkr::res
