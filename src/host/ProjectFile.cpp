@@ -1,0 +1,181 @@
+#include "host/ProjectFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Exception.h"
+#include "util/StringUtils.h"
+
+namespace vkr {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The few token kinds the project reader needs; comments and directives are skipped.
+enum class TokKind { End, Ident, String, Symbol };
+
+struct Tok {
+  TokKind Kind = TokKind::End;
+  std::string Text;
+};
+
+class ProjectLexer {
+ public:
+  explicit ProjectLexer(const std::string& Text) : S(Text) {
+    if (S.compare(0, 3, "\xEF\xBB\xBF") == 0) P = 3;
+  }
+
+  Tok Next() {
+    SkipBlanks();
+    if (P >= S.size()) return {};
+    char C = S[P];
+    if (std::isalpha(static_cast<unsigned char>(C)) || C == '_' || C == '&') {
+      std::size_t B = P++;
+      while (P < S.size() && (std::isalnum(static_cast<unsigned char>(S[P])) || S[P] == '_' ||
+                              S[P] == '.'))
+        ++P;
+      return {TokKind::Ident, S.substr(B, P - B)};
+    }
+    if (C == '\'' || C == '#') return {TokKind::String, ReadString()};
+    ++P;
+    return {TokKind::Symbol, std::string(1, C)};
+  }
+
+ private:
+  void SkipBlanks() {
+    while (P < S.size()) {
+      char C = S[P];
+      if (std::isspace(static_cast<unsigned char>(C))) {
+        ++P;
+      } else if (C == '{') {
+        std::size_t E = S.find('}', P + 1);
+        P = E == std::string::npos ? S.size() : E + 1;
+      } else if (C == '(' && P + 1 < S.size() && S[P + 1] == '*') {
+        std::size_t E = S.find("*)", P + 2);
+        P = E == std::string::npos ? S.size() : E + 2;
+      } else if (C == '/' && P + 1 < S.size() && S[P + 1] == '/') {
+        std::size_t E = S.find('\n', P);
+        P = E == std::string::npos ? S.size() : E + 1;
+      } else {
+        return;
+      }
+    }
+  }
+
+  // A Pascal string: quoted pieces ('' is a quote) and #nn character codes, concatenated.
+  std::string ReadString() {
+    std::string R;
+    while (P < S.size()) {
+      if (S[P] == '\'') {
+        ++P;
+        while (P < S.size()) {
+          if (S[P] == '\'') {
+            if (P + 1 < S.size() && S[P + 1] == '\'') {
+              R += '\'';
+              P += 2;
+              continue;
+            }
+            ++P;
+            break;
+          }
+          R += S[P++];
+        }
+      } else if (S[P] == '#') {
+        std::size_t B = ++P;
+        while (P < S.size() && std::isdigit(static_cast<unsigned char>(S[P]))) ++P;
+        if (P > B) R += static_cast<char>(std::stoi(S.substr(B, P - B)) & 0xFF);
+      } else {
+        break;
+      }
+    }
+    return R;
+  }
+
+  const std::string& S;
+  std::size_t P = 0;
+};
+
+// The entry of Dir whose name equals Name without regard to case, first in name order.
+std::string FindFolded(const fs::path& Dir, const std::string& Name) {
+  std::error_code Ec;
+  std::vector<std::string> Hits;
+  for (fs::directory_iterator It(Dir, Ec), End; !Ec && It != End; It.increment(Ec)) {
+    std::string Entry = It->path().filename().string();
+    if (SameText(Entry, Name)) Hits.push_back(Entry);
+  }
+  if (Hits.empty()) return {};
+  return *std::min_element(Hits.begin(), Hits.end());
+}
+
+}  // namespace
+
+std::vector<TProjectUnit> ParseProjectUnits(const std::string& Text, const std::string& ProjectDir) {
+  std::vector<TProjectUnit> Units;
+  ProjectLexer Lex(Text);
+  Tok T = Lex.Next();
+  // The first uses (program, library) or contains (package) clause lists the modules.
+  while (T.Kind != TokKind::End &&
+         !(T.Kind == TokKind::Ident && (SameText(T.Text, "uses") || SameText(T.Text, "contains"))))
+    T = Lex.Next();
+  if (T.Kind == TokKind::End) return Units;
+  for (;;) {
+    T = Lex.Next();
+    if (T.Kind != TokKind::Ident) break;
+    TProjectUnit U;
+    U.Name = T.Text;
+    T = Lex.Next();
+    if (T.Kind == TokKind::Ident && SameText(T.Text, "in")) {
+      T = Lex.Next();
+      if (T.Kind != TokKind::String) break;
+      U.InPath = T.Text;
+      U.FileName = ResolveWindowsPath(ProjectDir, U.InPath);
+      Units.push_back(std::move(U));
+      T = Lex.Next();
+    }
+    if (!(T.Kind == TokKind::Symbol && T.Text == ",")) break;
+  }
+  return Units;
+}
+
+std::vector<TProjectUnit> ReadProjectUnits(const std::string& FileName) {
+  std::ifstream In(FileName, std::ios::binary);
+  if (!In) throw Exception("Cannot open file \"" + FileName + "\".");
+  std::ostringstream Buf;
+  Buf << In.rdbuf();
+  if (In.bad()) throw Exception("Cannot read file \"" + FileName + "\".");
+  fs::path Dir = fs::path(FileName).parent_path();
+  return ParseProjectUnits(Buf.str(), Dir.empty() ? std::string(".") : Dir.string());
+}
+
+std::string ResolveWindowsPath(const std::string& BaseDir, const std::string& Path) {
+  std::string P = Path;
+  std::replace(P.begin(), P.end(), '\\', '/');
+  fs::path Rel(P);
+  fs::path Cur = Rel.is_absolute() ? Rel.root_path() : fs::absolute(BaseDir).lexically_normal();
+  if (!Cur.has_filename() && Cur.has_relative_path()) Cur = Cur.parent_path();
+  bool Matching = true;  // once a part is missing, the rest cannot exist either
+  for (const fs::path& Part : Rel.relative_path()) {
+    std::string Name = Part.string();
+    if (Name.empty() || Name == ".") continue;
+    if (Name == "..") {
+      if (Cur.has_relative_path()) Cur = Cur.parent_path();
+      continue;
+    }
+    std::error_code Ec;
+    if (Matching && !fs::exists(Cur / Name, Ec)) {
+      std::string Hit = FindFolded(Cur, Name);
+      if (Hit.empty())
+        Matching = false;
+      else
+        Name = Hit;
+    }
+    Cur /= Name;
+  }
+  return Cur.lexically_normal().string();
+}
+
+}  // namespace vkr

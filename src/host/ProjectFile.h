@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace vkr {
+
+/// One unit that a project file names with its source path: `Name in 'Path'`.
+struct TProjectUnit {
+  std::string Name;      ///< the unit's name as written (may be dotted)
+  std::string InPath;    ///< the quoted path as written (Windows separators allowed)
+  std::string FileName;  ///< InPath resolved against the project file's folder
+};
+
+/// The units a project text names with `in '...'`, in clause order. The `uses` clause of a
+/// program or library and the `contains` clause of a package count; units without a path
+/// (found on the library path) and text in comments and directives do not. Paths are resolved
+/// against ProjectDir with ResolveWindowsPath.
+std::vector<TProjectUnit> ParseProjectUnits(const std::string& Text, const std::string& ProjectDir);
+
+/// Reads the project file FileName and returns its units as ParseProjectUnits does. Throws
+/// vkr::Exception naming the file when it cannot be read.
+std::vector<TProjectUnit> ReadProjectUnits(const std::string& FileName);
+
+/// Turns a path written in a Windows project (`Sub\Unit1.pas`) into a native path below
+/// BaseDir: "\" separates folders, and each part that does not exist with its exact letter
+/// case is matched without regard to case against the folder's entries (the first match in
+/// name order). Parts that match nothing are kept as written. An absolute native path is
+/// taken as it is; "." and ".." parts are folded. The result is absolute.
+std::string ResolveWindowsPath(const std::string& BaseDir, const std::string& Path);
+
+}  // namespace vkr

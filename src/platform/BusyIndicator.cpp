@@ -1,0 +1,33 @@
+#include "platform/BusyIndicator.h"
+
+namespace vkr {
+
+namespace {
+TBusyIndicator* GIndicator = nullptr;
+int GDepth = 0;
+}  // namespace
+
+TBusyIndicator* BusyIndicator() { return GIndicator; }
+
+TBusyIndicator* SetBusyIndicator(TBusyIndicator* Indicator) {
+  TBusyIndicator* Previous = GIndicator;
+  GIndicator = Indicator;
+  GDepth = 0;
+  return Previous;
+}
+
+void StartWait() {
+  // Only the outermost StartWait reaches the indicator, as a wait cursor is pushed once.
+  if (GDepth++ == 0 && GIndicator) GIndicator->StartWait();
+}
+
+void StopWait() {
+  if (GDepth == 0) return;
+  if (--GDepth == 0 && GIndicator) GIndicator->StopWait();
+}
+
+void ReportProgress(std::size_t Done, std::size_t Total, const std::string& Current) {
+  if (GIndicator) GIndicator->Progress(Done, Total, Current);
+}
+
+}  // namespace vkr
