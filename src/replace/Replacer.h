@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parsing/FormParser.h"
@@ -91,6 +92,18 @@ class TComponentReplacer {
   int NewClassCount() const { return static_cast<int>(FNewClasses.size()); }
 
   // Pascal unit rewriting
+
+  /// Reads Bytes (the rest of a file) as text: the encoding comes from the byte-order mark, the
+  /// text is held as 8-bit text (UTF-16LE as UTF-8) without the mark.
+  static void ReadText(std::string_view Bytes, Encoding& Enc, std::string& Text);
+  /// Rewrites the Pascal source Text of FileName into OutName in Enc: mapped class names
+  /// replaced, the uses addition made, form files of resource directives appended to FFiles.
+  /// Logs the count; OutName is kept (and counted in FChangedFiles) only when it differs.
+  void RewriteUnit(const std::string& Text, const std::string& FileName, Encoding Enc,
+                   const std::string& OutName);
+  /// The comment step of RewriteUnit: finds the form file of a resource directive, or replaces
+  /// mapped class names inside any other comment Token (adding them to Changes).
+  void ProcessComment(std::string& Token, const std::string& FileName, int& Changes);
 
   // Form file rewriting
 
