@@ -1,0 +1,12 @@
+#pragma once
+
+namespace vkr::cli {
+
+/// Exit codes of vkrmig.
+enum class ExitCode : int {
+  Ok = 0,     ///< the command did its work
+  Failed = 1, ///< the work failed (a conversion error, a file that cannot be read or written)
+  Usage = 2,  ///< the command line is wrong
+};
+
+}  // namespace vkr::cli

@@ -1,0 +1,30 @@
+// vkrmig: the command line of the migration wizard. Each subcommand lives in a file of its own
+// with its options, its setup and its run function; this file lists them and maps the outcome of
+// the parse to an exit code.
+#include <CLI/CLI.hpp>
+
+#include "Command.h"
+#include "DfmCommand.h"
+#include "ExitCode.h"
+
+using vkr::cli::ExitCode;
+
+int main(int argc, char** argv) {
+  CLI::App app{"vkrmig - migrates Pascal applications to the Velkora data-access components",
+               "vkrmig"};
+  app.set_version_flag("--version", std::string("vkrmig ") + VKRMIG_VERSION);
+  app.require_subcommand(1);
+
+  vkr::cli::RunSlot run;
+  // The subcommands, one line each.
+  vkr::cli::SetupDfmCommand(app, run);  // dfm to-text, dfm to-binary
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and version end the parse with success; every other parse error is a usage error.
+    int code = app.exit(e);
+    return code == 0 ? static_cast<int>(ExitCode::Ok) : static_cast<int>(ExitCode::Usage);
+  }
+  return static_cast<int>(run ? run() : ExitCode::Usage);
+}

@@ -1,0 +1,127 @@
+#include "platform/FloatText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace vkr {
+
+namespace {
+
+// Lays out shortest scientific digits ("d.ddde+XX" from to_chars) as a form file number.
+std::string Layout(std::string_view sci) {
+  std::string out;
+  if (!sci.empty() && sci[0] == '-') {
+    out = "-";
+    sci.remove_prefix(1);
+  }
+  std::size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exp = std::atoi(std::string(sci.substr(e + 1)).c_str());
+  if (exp >= -5 && exp < 21) {
+    if (exp < 0) {
+      out += "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
+    } else {
+      std::size_t intLen = static_cast<std::size_t>(exp) + 1;
+      if (digits.size() < intLen) digits.append(intLen - digits.size(), '0');
+      std::string frac = digits.substr(intLen);
+      out += digits.substr(0, intLen) + "." + (frac.empty() ? "0" : frac);
+    }
+  } else {
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    out += exp < 0 ? "E-" : "E+";
+    out += std::to_string(std::abs(exp));
+  }
+  return out;
+}
+
+template <typename T>
+std::string Shortest(T value) {
+  char buf[80];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  return Layout(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
+}
+
+template <typename T>
+std::optional<T> Parse(std::string_view text) {
+  T value{};
+  if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
+  auto res = std::from_chars(text.data(), text.data() + text.size(), value,
+                             std::chars_format::general);
+  // Out of range yields result_out_of_range: an overflowing literal is not a value.
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string FormatExtended(long double value) { return Shortest(value); }
+std::string FormatSingle(float value) { return Shortest(value); }
+std::string FormatDouble(double value) { return Shortest(value); }
+
+std::string FormatCurrency(std::int64_t scaled) {
+  std::uint64_t mag = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled)
+                                 : static_cast<std::uint64_t>(scaled);
+  std::string out = scaled < 0 ? "-" : "";
+  out += std::to_string(mag / 10000);
+  std::uint64_t frac = mag % 10000;
+  if (frac != 0) {
+    std::string f = std::to_string(frac);
+    f = std::string(4 - f.size(), '0') + f;
+    while (f.back() == '0') f.pop_back();
+    out += "." + f;
+  }
+  return out;
+}
+
+std::optional<long double> ParseExtended(std::string_view text) { return Parse<long double>(text); }
+std::optional<float> ParseSingle(std::string_view text) { return Parse<float>(text); }
+std::optional<double> ParseDouble(std::string_view text) { return Parse<double>(text); }
+
+std::optional<std::int64_t> ParseCurrency(std::string_view text) {
+  // Exact decimal arithmetic: value x 10000 from the digits and the exponent.
+  std::string digits;
+  int point = -1;
+  std::size_t i = 0;
+  for (; i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.');
+       ++i) {
+    if (text[i] == '.') {
+      if (point >= 0) return std::nullopt;
+      point = static_cast<int>(digits.size());
+    } else {
+      digits.push_back(text[i]);
+    }
+  }
+  if (digits.empty()) return std::nullopt;
+  int exp = 0;
+  if (i < text.size()) {
+    if (text[i] != 'e' && text[i] != 'E') return std::nullopt;
+    auto res = std::from_chars(text.data() + i + 1 + (i + 1 < text.size() && text[i + 1] == '+'),
+                               text.data() + text.size(), exp);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
+  }
+  if (point < 0) point = static_cast<int>(digits.size());
+  long long shift = static_cast<long long>(exp) + 4;  // digits after the point that stay whole
+  long long keep = point + shift;                      // number of digits in the integer part
+  if (keep > 40) return std::nullopt;
+  std::string whole = keep <= 0 ? std::string() : digits.substr(0, std::min<std::size_t>(digits.size(), static_cast<std::size_t>(keep)));
+  if (keep > static_cast<long long>(digits.size())) whole.append(static_cast<std::size_t>(keep) - digits.size(), '0');
+  bool roundUp = keep >= 0 && keep < static_cast<long long>(digits.size()) &&
+                 digits[static_cast<std::size_t>(keep)] >= '5';
+  std::uint64_t v = 0;
+  for (char c : whole) {
+    if (v > (UINT64_MAX - 9) / 10) return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (roundUp) ++v;
+  if (v > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+  return static_cast<std::int64_t>(v);
+}
+
+}  // namespace vkr
