@@ -12,12 +12,13 @@ namespace vkr {
 struct TPathRules {
   char Sep;     ///< the folder separator
   bool Drives;  ///< ":" ends a drive prefix ("C:") and is a delimiter of the path functions
+  bool IgnoreCase;  ///< folder names compare without regard to letter case
 };
 
 /// Windows paths: "\" with drive letters.
-inline constexpr TPathRules WindowsPathRules{'\\', true};
+inline constexpr TPathRules WindowsPathRules{'\\', true, true};
 /// POSIX paths: "/" and no drives.
-inline constexpr TPathRules PosixPathRules{'/', false};
+inline constexpr TPathRules PosixPathRules{'/', false, false};
 /// The rules of the platform we run on.
 const TPathRules& NativePathRules();
 

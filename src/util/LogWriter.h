@@ -45,6 +45,7 @@ class TLogWriter {
 
  private:
   std::unique_ptr<TWriteFile> FStream;
+  std::string FFileName;
 };
 
 /// The current local date and time as "yyyy-mm-dd hh:nn:ss".

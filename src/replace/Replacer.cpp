@@ -1,0 +1,56 @@
+#include "replace/Replacer.h"
+
+#include <algorithm>
+
+#include "util/StringUtils.h"
+
+namespace vkr {
+
+TComponentReplacer::TComponentReplacer(const TFormParserClass& FormParserClass,
+                                       const std::string& UnitName,
+                                       const std::string& UsesAddition, TReplaceOptions& Options)
+    : FUnitName(UpperCase(UnitName)), FUsesAddition(UsesAddition), FOptions(&Options) {
+  FFormParser = FormParserClass(FormParseStateClass());
+  FFormParser->OnGetDatabaseComponent = [this](const std::string& PropName,
+                                               const std::string& Value, std::string& Component) {
+    GetDatabaseComponent(PropName, Value, Component);
+  };
+  FLog.Heading = Options.Title() + " log";
+  FLog.CreatedLabel = "Created at:";
+  FLog.DoubleSpaced = true;
+}
+
+TComponentReplacer::~TComponentReplacer() = default;
+
+void TComponentReplacer::AddClass(const std::string& OldName, const std::string& NewName) {
+  FNewClasses.push_back(NewName);
+  int Index = static_cast<int>(FNewClasses.size()) - 1;
+  auto Pos = std::lower_bound(
+      FOldClasses.begin(), FOldClasses.end(), OldName,
+      [](const TClassEntry& E, const std::string& Name) { return CompareText(E.OldName, Name) < 0; });
+  // The first pair added for a name wins.
+  if (Pos != FOldClasses.end() && SameText(Pos->OldName, OldName)) return;
+  FOldClasses.insert(Pos, TClassEntry{OldName, Index});
+}
+
+bool TComponentReplacer::FindClass(const std::string& Name, std::string& NewName) const {
+  auto Pos = std::lower_bound(
+      FOldClasses.begin(), FOldClasses.end(), Name,
+      [](const TClassEntry& E, const std::string& N) { return CompareText(E.OldName, N) < 0; });
+  if (Pos == FOldClasses.end() || !SameText(Pos->OldName, Name)) return false;
+  NewName = FNewClasses[static_cast<size_t>(Pos->NewIndex)];
+  return true;
+}
+
+void TComponentReplacer::GetReplacementText(const std::string& /*OldName*/,
+                                            const std::string& NewName, std::string& Text) {
+  Text = NewName;
+}
+
+void TComponentReplacer::GetDatabaseComponent(const std::string& /*PropName*/,
+                                              const std::string& Value, std::string& Component) {
+  // An empty DatabaseName names no database, whatever the form's own entries say.
+  Component = Value.empty() ? std::string() : FDatabases.Values(Value);
+}
+
+}  // namespace vkr
