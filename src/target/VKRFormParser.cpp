@@ -1,0 +1,132 @@
+#include "target/VKRFormParser.h"
+
+#include "parsing/FormParserUtils.h"
+
+namespace vkr {
+
+const std::array<TIBXRename, 5> IBXRenames = {{
+    {"SelectSQL", "SQL"},
+    {"RefreshSQL", "SQLRefresh"},
+    {"InsertSQL", "SQLInsert"},
+    {"ModifySQL", "SQLUpdate"},
+    {"DeleteSQL", "SQLDelete"},
+}};
+
+const std::array<const char*, 12> AutoCommitTypes = {
+    "tquery",  "ttable",        "tstoredproc", "twwquery",   "twwtable",  "twwstoredproc",
+    "tibquery", "tibtable",     "tibstoredproc", "tibdataset", "tibscript", "tibsql"};
+
+namespace {
+
+// A quoted alias without its quotes (the first and the last character).
+std::string Unquote(const std::string& Value) {
+  return Value.size() <= 2 ? std::string() : Value.substr(1, Value.size() - 2);
+}
+
+// Lower case of the letters A to Z only: type names are 8-bit text.
+std::string AsciiLower(std::string Text) {
+  for (char& C : Text)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  return Text;
+}
+
+bool IsAutoCommitType(const std::string& ObjType) {
+  const std::string Lower = AsciiLower(ObjType);
+  for (const char* T : AutoCommitTypes)
+    if (Lower == T) return true;
+  return false;
+}
+
+}  // namespace
+
+TVKRFormParser::TVKRFormParser(TParseStateClass StateClass)
+    : TFormParser(std::move(StateClass)) {}
+
+void TVKRFormParser::BeforeParse() {
+  TFormParser::BeforeParse();
+  FAutoCommitAdded = false;
+}
+
+void TVKRFormParser::ConvertProperty(const std::string& PropName, const std::string& Value) {
+  const std::string ObjType = State().ObjType;
+
+  if (PropName == "Database") {
+    AddProperty("Connection", Value);
+    return;
+  }
+  if (PropName == "DefaultDatabase") {
+    AddProperty("DefaultConnection", Value);
+    return;
+  }
+  if (PropName == "DatabaseName" && ObjType == "TIBDatabase") {
+    AddProperty("Database", Value);
+    return;
+  }
+  if (PropName == "Params.Strings" && ObjType == "TIBDatabase") {
+    // Only the login is carried over; the other parameters have no target property. The
+    // list is read as the form writes it (quoted pieces, #n characters, items joined with
+    // "+"), so a password with "=", quotes or special characters comes out intact.
+    static const std::pair<const char*, const char*> kLogin[] = {{"USER_NAME", "Username"},
+                                                                 {"PASSWORD", "Password"}};
+    for (const auto& [Param, Target] : kLogin) {
+      const std::string Quoted = TFormParserUtils::ListValue(Value, Param);
+      if (!Quoted.empty()) AddProperty(Target, Quoted);
+    }
+    return;
+  }
+  if (PropName == "DefaultAction" && ObjType == "TIBTransaction") {
+    AddProperty("DefaultCloseAction", Value);
+    return;
+  }
+  if (ObjType == "TIBDataSet") {
+    for (const TIBXRename& R : IBXRenames) {
+      if (PropName == std::string(R.IBXName) + ".Strings") {
+        AddProperty(std::string(R.TargetName) + ".Strings", Value);
+        return;
+      }
+    }
+  }
+  if (PropName == "Script.Strings" && ObjType == "TIBScript") {
+    AddProperty("SQL.Strings", Value);
+    return;
+  }
+  if (PropName == "Terminator" && ObjType == "TIBScript") {
+    AddProperty("Delimiter", Value);
+    return;
+  }
+  if (PropName == "DataSource" && (ObjType == "TIBQuery" || ObjType == "TIBDataSet")) {
+    AddProperty("MasterSource", Value);
+    return;
+  }
+  if (PropName == "IndexFieldNames" && (ObjType == "TIBDataSet" || ObjType == "TTable" ||
+                                        ObjType == "TIBTable" || ObjType == "TIBQuery")) {
+    AddProperty("DetailFields", Value);
+    return;
+  }
+  if (PropName == "DatabaseName" && ObjType == "TDatabase") return;
+  if (PropName == "DatabaseName") {
+    std::string Component;
+    if (OnGetDatabaseComponent) OnGetDatabaseComponent(PropName, Unquote(Value), Component);
+    if (!Component.empty()) {
+      AddProperty("Connection", Component);
+      return;
+    }
+  }
+  TFormParser::ConvertProperty(PropName, Value);
+}
+
+void TVKRFormParser::WriteObject(int Level, std::string& Text) {
+  // The test is on the source class: a TwwQuery becomes a TVKRQuery and still gets the line.
+  // Appended last, after every converted property.
+  const TFormParseState& S = State();
+  if (!FAutoCommitAdded && !S.Keyword.empty() && !S.ObjName.empty() &&
+      IsAutoCommitType(S.ObjType)) {
+    AddProperty("AutoCommit", "True");
+    FAutoCommitAdded = true;
+  }
+  TFormParser::WriteObject(Level, Text);
+}
+
+TFormParserClass VKRFormParserClass() { return MakeFormParserClass<TVKRFormParser>(); }
+
+}  // namespace vkr
