@@ -1,0 +1,260 @@
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+namespace vkr {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TTempFolder {
+ public:
+  TTempFolder() {
+    char Tmpl[] = "/tmp/vkr-fs-XXXXXX";
+    path_ = ::mkdtemp(Tmpl);
+  }
+  ~TTempFolder() {
+    std::error_code Ec;
+    // Give write permission back so that removal works whatever a test left behind.
+    for (auto& E : fs::recursive_directory_iterator(path_, Ec)) {
+      fs::permissions(E.path(), fs::perms::owner_all, fs::perm_options::add, Ec);
+    }
+    fs::remove_all(path_, Ec);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The contract every file system keeps, run against the disk and the in-memory one.
+struct TFsCase {
+  const char* Name;
+  std::function<std::unique_ptr<TFileSystem>()> Make;
+  bool Disk;
+};
+void PrintTo(const TFsCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class FileSystemContract : public ::testing::TestWithParam<TFsCase> {
+ protected:
+  void SetUp() override {
+    Fs = GetParam().Make();
+    if (GetParam().Disk) {
+      Temp = std::make_unique<TTempFolder>();
+      Root = Temp->Path();
+    } else {
+      Root = "/work";
+      ASSERT_EQ(Fs->MakeDir(Root), TMakeDirResult::Created);
+    }
+  }
+  std::string P(const std::string& Name) const { return Root + "/" + Name; }
+  void MakeReadOnly(const std::string& Path) {
+    if (GetParam().Disk) {
+      ASSERT_EQ(::chmod(Path.c_str(), 0444), 0);
+    } else {
+      static_cast<TMemFileSystem&>(*Fs).SetReadOnly(Path, true);
+    }
+  }
+
+  std::unique_ptr<TFileSystem> Fs;
+  std::unique_ptr<TTempFolder> Temp;
+  std::string Root;
+};
+
+TEST_P(FileSystemContract, WritesAndReadsBytesExactly) {
+  const std::string Data("a\0b\xff\r\n", 6);
+  ASSERT_TRUE(Fs->WriteFile(P("f.bin"), Data));
+  std::string Back;
+  ASSERT_TRUE(Fs->ReadFile(P("f.bin"), Back));
+  EXPECT_EQ(Back, Data);
+  // Creating again replaces the whole content.
+  ASSERT_TRUE(Fs->WriteFile(P("f.bin"), "x"));
+  ASSERT_TRUE(Fs->ReadFile(P("f.bin"), Back));
+  EXPECT_EQ(Back, "x");
+  EXPECT_EQ(Fs->Stat(P("f.bin")), TFileKind::File);
+  EXPECT_EQ(Fs->Stat(Root), TFileKind::Directory);
+  EXPECT_EQ(Fs->Stat(P("missing")), TFileKind::None);
+}
+
+TEST_P(FileSystemContract, ReportsFailuresWithAMessage) {
+  std::string Contents = "stale", Err;
+  EXPECT_FALSE(Fs->ReadFile(P("missing"), Contents, &Err));
+  EXPECT_FALSE(Err.empty());
+  EXPECT_TRUE(Contents.empty());
+  Err.clear();
+  EXPECT_EQ(Fs->CreateFile(P("no/such/folder/f"), &Err), nullptr);
+  EXPECT_FALSE(Err.empty());
+  EXPECT_FALSE(Fs->ReadFile(Root, Contents)) << "a folder is not read as a file";
+  EXPECT_FALSE(Fs->RemoveFile(Root)) << "RemoveFile does not remove folders";
+}
+
+TEST_P(FileSystemContract, CopiesOverAndRenames) {
+  ASSERT_TRUE(Fs->WriteFile(P("a"), "new"));
+  ASSERT_TRUE(Fs->WriteFile(P("b"), "old content"));
+  ASSERT_TRUE(Fs->CopyFile(P("a"), P("b")));
+  std::string Back;
+  ASSERT_TRUE(Fs->ReadFile(P("b"), Back));
+  EXPECT_EQ(Back, "new");
+  EXPECT_FALSE(Fs->CopyFile(P("missing"), P("c")));
+  EXPECT_EQ(Fs->Stat(P("c")), TFileKind::None);
+
+  ASSERT_TRUE(Fs->RenameFile(P("b"), P("c")));
+  EXPECT_EQ(Fs->Stat(P("b")), TFileKind::None);
+  ASSERT_TRUE(Fs->ReadFile(P("c"), Back));
+  EXPECT_EQ(Back, "new");
+}
+
+TEST_P(FileSystemContract, ReadOnlyFilesAreNeitherReplacedNorDeleted) {
+  // Runs as any user, root included: see note [read-only files].
+  ASSERT_TRUE(Fs->WriteFile(P("ro"), "keep"));
+  ASSERT_TRUE(Fs->WriteFile(P("src"), "other"));
+  MakeReadOnly(P("ro"));
+  EXPECT_FALSE(Fs->CopyFile(P("src"), P("ro")));
+  EXPECT_EQ(Fs->CreateFile(P("ro")), nullptr);
+  EXPECT_FALSE(Fs->RenameFile(P("src"), P("ro")));
+  EXPECT_FALSE(Fs->RemoveFile(P("ro")));
+  std::string Back;
+  ASSERT_TRUE(Fs->ReadFile(P("ro"), Back));
+  EXPECT_EQ(Back, "keep");
+}
+
+TEST_P(FileSystemContract, MakesListsAndRemovesFolders) {
+  EXPECT_EQ(Fs->MakeDir(P("d")), TMakeDirResult::Created);
+  EXPECT_EQ(Fs->MakeDir(P("d")), TMakeDirResult::AlreadyExists);
+  EXPECT_EQ(Fs->MakeDir(P("x/y")), TMakeDirResult::Failed) << "parent missing";
+  EXPECT_EQ(Fs->MakeDir(""), TMakeDirResult::Failed);
+  ASSERT_TRUE(Fs->WriteFile(P("file"), ""));
+  EXPECT_EQ(Fs->MakeDir(P("file")), TMakeDirResult::Failed) << "a file is in the way";
+
+  ASSERT_TRUE(Fs->WriteFile(P("d/.hidden"), "h"));
+  ASSERT_EQ(Fs->MakeDir(P("d/sub")), TMakeDirResult::Created);
+  std::vector<TDirEntry> Entries;
+  ASSERT_TRUE(Fs->ListDir(P("d"), Entries));
+  std::sort(Entries.begin(), Entries.end(),
+            [](const TDirEntry& A, const TDirEntry& B) { return A.Name < B.Name; });
+  ASSERT_EQ(Entries.size(), 2u);
+  EXPECT_EQ(Entries[0].Name, ".hidden");
+  EXPECT_FALSE(Entries[0].IsDir);
+  EXPECT_EQ(Entries[1].Name, "sub");
+  EXPECT_TRUE(Entries[1].IsDir);
+
+  EXPECT_FALSE(Fs->RemoveDir(P("d"))) << "not empty";
+  EXPECT_FALSE(Fs->ListDir(P("missing"), Entries));
+  ASSERT_TRUE(Fs->RemoveFile(P("d/.hidden")));
+  ASSERT_TRUE(Fs->RemoveDir(P("d/sub")));
+  EXPECT_TRUE(Fs->RemoveDir(P("d")));
+  EXPECT_EQ(Fs->Stat(P("d")), TFileKind::None);
+}
+
+TEST_P(FileSystemContract, WritesGoStraightToTheFile) {
+  auto F = Fs->CreateFile(P("log"));
+  ASSERT_NE(F, nullptr);
+  ASSERT_TRUE(F->Write("one"));
+  std::string Back;
+  ASSERT_TRUE(Fs->ReadFile(P("log"), Back));
+  EXPECT_EQ(Back, "one") << "written bytes are visible before Close";
+  ASSERT_TRUE(F->Write("two"));
+  ASSERT_TRUE(F->Close());
+  EXPECT_TRUE(F->Close()) << "closing twice does nothing";
+  EXPECT_FALSE(F->Write("three"));
+  ASSERT_TRUE(Fs->ReadFile(P("log"), Back));
+  EXPECT_EQ(Back, "onetwo");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Both, FileSystemContract,
+    ::testing::Values(TFsCase{"Disk", [] { return std::make_unique<TDiskFileSystem>(); }, true},
+                      TFsCase{"Memory", [] { return std::make_unique<TMemFileSystem>(); }, false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(DiskFileSystem, ListsALinkAsAFile) {
+  TTempFolder T, Outside;
+  ASSERT_EQ(::symlink(Outside.Path().c_str(), (T.Path() + "/link").c_str()), 0);
+  TDiskFileSystem Fs;
+  std::vector<TDirEntry> Entries;
+  ASSERT_TRUE(Fs.ListDir(T.Path(), Entries));
+  ASSERT_EQ(Entries.size(), 1u);
+  EXPECT_FALSE(Entries[0].IsDir) << "a tree walk must not follow a link out of the tree";
+}
+
+TEST(DiskFileSystem, TempPathEndsWithASeparator) {
+  TDiskFileSystem Fs;
+  std::string T = Fs.TempPath();
+  ASSERT_FALSE(T.empty());
+  EXPECT_EQ(T.back(), '/');
+  EXPECT_EQ(Fs.Stat(T), TFileKind::Directory);
+}
+
+TEST(MemFileSystem, WindowsPathsLieBelowDriveRoots) {
+  TMemFileSystem Fs('\\', "C:\\Temp\\");
+  EXPECT_EQ(Fs.Stat("C:\\"), TFileKind::Directory);
+  EXPECT_EQ(Fs.MakeDir("C:\\A"), TMakeDirResult::Created);
+  ASSERT_TRUE(Fs.WriteFile("C:\\A\\x.pas", "unit x;"));
+  EXPECT_EQ(Fs.Contents("C:\\A\\x.pas"), "unit x;");
+  EXPECT_EQ(Fs.Paths(), (std::vector<std::string>{"C:\\A", "C:\\A\\x.pas"}));
+  ASSERT_TRUE(Fs.RenameFile("C:\\A", "C:\\B"));
+  EXPECT_EQ(Fs.Contents("C:\\B\\x.pas"), "unit x;") << "a folder moves with its contents";
+}
+
+TEST(FaultFileSystem, CountsAndFailsChosenCalls) {
+  TMemFileSystem Mem;
+  TFaultFileSystem Fs(Mem);
+  ASSERT_EQ(Fs.MakeDir("/d"), TMakeDirResult::Created);
+  Fs.FailNth(TFileOp::Copy, 2);
+  Fs.FailPath(TFileOp::Create, "locked");
+  ASSERT_TRUE(Fs.WriteFile("/d/a", "A"));
+  EXPECT_TRUE(Fs.CopyFile("/d/a", "/d/b"));
+  std::string Err;
+  EXPECT_FALSE(Fs.CopyFile("/d/a", "/d/c", &Err));
+  EXPECT_EQ(Err, "injected failure of Copy");
+  EXPECT_TRUE(Fs.CopyFile("/d/a", "/d/e"));
+  EXPECT_EQ(Mem.Stat("/d/c"), TFileKind::None) << "a failed call does not reach the inner one";
+  EXPECT_EQ(Fs.CreateFile("/d/locked.txt"), nullptr);
+
+  EXPECT_EQ(Fs.Count(TFileOp::Copy), 3);
+  EXPECT_EQ(Fs.Count(TFileOp::Create), 2);
+  EXPECT_EQ(Fs.Failures(), 2);
+  const TFileCall& Second = Fs.Calls()[4];
+  EXPECT_EQ(Second.Op, TFileOp::Copy);
+  EXPECT_EQ(Second.Path, "/d/a");
+  EXPECT_EQ(Second.Path2, "/d/c");
+}
+
+TEST(FaultFileSystem, FailsAWriteOnAnOpenFile) {
+  TMemFileSystem Mem;
+  TFaultFileSystem Fs(Mem);
+  Fs.FailNth(TFileOp::WriteData, 2);
+  auto F = Fs.CreateFile("/out");
+  ASSERT_NE(F, nullptr);
+  EXPECT_TRUE(F->Write("first"));
+  EXPECT_FALSE(F->Write("second"));
+  EXPECT_TRUE(F->Write("third"));
+  EXPECT_EQ(Mem.Contents("/out"), "firstthird");
+}
+
+TEST(FileSystemScope, SwapsTheInstanceInUseAndPutsItBack) {
+  TFileSystem& Before = FileSystem();
+  EXPECT_NE(dynamic_cast<TDiskFileSystem*>(&Before), nullptr);
+  TMemFileSystem Mem;
+  {
+    TFileSystemScope Scope(Mem);
+    EXPECT_EQ(&FileSystem(), &Mem);
+    TMemFileSystem Inner;
+    {
+      TFileSystemScope Nested(Inner);
+      EXPECT_EQ(&FileSystem(), &Inner);
+    }
+    EXPECT_EQ(&FileSystem(), &Mem);
+  }
+  EXPECT_EQ(&FileSystem(), &Before);
+}
+
+}  // namespace
+}  // namespace vkr
