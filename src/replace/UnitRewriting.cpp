@@ -1,0 +1,257 @@
+// Pascal unit rewriting: class names replaced, the uses clauses extended, class names in
+// comments replaced, form files of resource directives put on the work list.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "parsing/PasParser.h"
+#include "platform/FileSystem.h"
+#include "replace/Replacer.h"
+#include "resources/RExpertRes.h"
+#include "util/FileUtils.h"
+#include "util/StringUtils.h"
+
+namespace vkr {
+namespace {
+
+// Letters as resource directives see them: ASCII letters and the bytes of the upper half (the
+// letters of an ANSI code page, or the parts of a UTF-8 character).
+bool IsLetter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 128;
+}
+
+// Characters of a form's file name in a resource directive.
+bool IsNameChar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+// The unit names of a uses addition such as ", Pellwick, VKR, Tarnix, VKRError".
+std::vector<std::string> AdditionUnits(const std::string& addition) {
+  std::vector<std::string> units;
+  size_t start = 0;
+  while (start <= addition.size()) {
+    size_t comma = addition.find(',', start);
+    if (comma == std::string::npos) comma = addition.size();
+    std::string_view part = std::string_view(addition).substr(start, comma - start);
+    while (!part.empty() && static_cast<unsigned char>(part.front()) <= ' ') part.remove_prefix(1);
+    while (!part.empty() && static_cast<unsigned char>(part.back()) <= ' ') part.remove_suffix(1);
+    if (!part.empty()) units.emplace_back(part);
+    start = comma + 1;
+  }
+  return units;
+}
+
+bool Contains(const std::vector<std::string>& names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::string& n) { return SameText(n, name); });
+}
+
+// A form file as named, or, on a file system that tells letter case apart, the one file of
+// its folder whose name differs only in case (the first in name order when there are several).
+// Empty when there is none.
+std::string FindFormFile(const std::string& path) {
+  TFileSystem& fs = FileSystem();
+  if (fs.FileExists(path)) return path;
+  const std::string dir = ExtractFileDir(path);
+  const std::string name = ExtractFileName(path);
+  std::vector<TDirEntry> entries;
+  if (!fs.ListDir(dir.empty() ? "." : dir, entries)) return {};
+  std::string best;
+  for (const TDirEntry& e : entries)
+    if (!e.IsDir && SameText(e.Name, name) && (best.empty() || e.Name < best)) best = e.Name;
+  return best.empty() ? std::string() : JoinPath(dir, best);
+}
+
+std::string ChangesEntry(int changes) {
+  if (changes == 0) return res::SNoChanges;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, res::SChangesCount, changes);
+  return buf;
+}
+
+struct Token {
+  int code;
+  std::string_view text;
+};
+
+}  // namespace
+
+void TComponentReplacer::ReadText(std::string_view Bytes, Encoding& Enc, std::string& Text) {
+  TDecodedText decoded = DecodeText(Bytes);
+  Enc = decoded.Enc;
+  Text = std::move(decoded.Text);
+}
+
+void TComponentReplacer::ProcessComment(std::string& Token, const std::string& FileName,
+                                        int& Changes) {
+  const std::string U = UpperCase(Token);
+  if (StartsWith(U, "{$R ") || StartsWith(U, "{$RESOURCE ")) {
+    // A resource directive: its text stays; the form file it names joins the work list.
+    const size_t dot = U.rfind('.');
+    if (dot == std::string::npos || U.size() - dot - 1 < 3) return;
+    const std::string ext = U.substr(dot, 4);
+    if (ext != ".DFM" && ext != ".NFM") return;
+    if (dot + 4 < U.size() && IsLetter(U[dot + 4])) return;
+    std::string form;
+    if (dot > 0 && U[dot - 1] == '*') {
+      if (dot < 2 || U[dot - 2] != ' ') return;
+      form = ChangeFileExt(FileName, ext);
+    } else {
+      // The file name ending at the dot; digits and "_" belong to it ("Unit1.dfm").
+      size_t start = dot;
+      while (start > 0 && IsNameChar(Token[start - 1])) --start;
+      if (start == dot) return;
+      form = JoinPath(ExtractFileDir(FileName), Token.substr(start, dot - start) + Token.substr(dot, 4));
+    }
+    const std::string found = FindFormFile(form);
+    // A form named twice (two directives, or two units sharing it) is rewritten once.
+    if (!found.empty() &&
+        std::find(FFiles.begin(), FFiles.end(), found) == FFiles.end())
+      FFiles.Add(found);
+    return;
+  }
+
+  // Any other comment: mapped class names inside it become their new names.
+  TPasParser scanner(Token.substr(1));
+  std::string text(1, Token[0]);
+  std::string newName;
+  for (int code = scanner.GetNext(); code != tkEnd; code = scanner.GetNext()) {
+    if (code == tkIdent && FindClass(std::string(scanner.Token()), newName)) {
+      text += newName;
+      ++Changes;
+    } else {
+      text += scanner.Token();
+    }
+  }
+  Token = std::move(text);
+}
+
+void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string& FileName,
+                                     Encoding Enc, const std::string& OutName) {
+  TPasParser parser(Text);
+  std::string err;
+  std::unique_ptr<TWriteFile> file = FileSystem().CreateFile(OutName, &err);
+  if (!file) throw EFCreateError("Cannot create file \"" + OutName + "\". " + err);
+
+  const std::vector<std::string> additionUnits = AdditionUnits(FUsesAddition);
+  std::string out;
+  out.reserve(Text.size() + Text.size() / 16);
+  bool inUses = false;
+  int changes = 0;
+  bool unchanged = true;
+  // The tokens of the uses clause being read, read ahead to learn the units it names.
+  std::vector<Token> ahead;
+  size_t aheadPos = 0;
+  std::vector<std::string> clauseUnits;
+  std::string replacement, newName, comment;
+
+  try {
+    for (;;) {
+      Token tok;
+      const bool readAhead = aheadPos < ahead.size();
+      if (readAhead) {
+        tok = ahead[aheadPos++];
+      } else {
+        tok.code = parser.GetNext();
+        tok.text = parser.Token();
+      }
+      if (tok.code == tkEnd) break;
+
+      std::string_view written = tok.text;
+      switch (tok.code) {
+        case tkComment:
+          comment.assign(tok.text);
+          ProcessComment(comment, FileName, changes);
+          written = comment;
+          break;
+        case tkIdent:
+          if (inUses && UpperCase(tok.text) == FUnitName) {
+            // The addition's units that the clause does not name yet, in the addition's order;
+            // a clause that names them all (a unit converted before) stays as it is.
+            std::vector<std::string> missing;
+            for (const std::string& unit : additionUnits)
+              if (!Contains(clauseUnits, unit)) missing.push_back(unit);
+            if (!missing.empty()) {
+              replacement.assign(tok.text);
+              if (missing.size() == additionUnits.size()) {
+                replacement += FUsesAddition;
+              } else {
+                for (const std::string& unit : missing) replacement += ", " + unit;
+              }
+              clauseUnits.insert(clauseUnits.end(), missing.begin(), missing.end());
+              written = replacement;
+              ++changes;
+            }
+          } else if (FindClass(std::string(tok.text), newName)) {
+            replacement.clear();
+            GetReplacementText(std::string(tok.text), newName, replacement);
+            written = replacement;
+            ++changes;
+          }
+          break;
+        case kwUses: {
+          inUses = true;
+          if (readAhead) break;  // "uses" again inside the clause read ahead
+          // Read the clause up to its ";" (or the end) and collect the (dotted) unit names.
+          ahead.clear();
+          aheadPos = 0;
+          clauseUnits.clear();
+          std::string name;
+          bool afterDot = false;
+          for (;;) {
+            const int code = parser.GetNext();
+            ahead.push_back({code, parser.Token()});
+            if (code == tkIdent) {
+              if (afterDot && !name.empty()) {
+                name += '.';
+                name += parser.Token();
+              } else {
+                if (!name.empty()) clauseUnits.push_back(name);
+                name.assign(parser.Token());
+              }
+              afterDot = false;
+            } else if (code == symDot && !name.empty() && !afterDot) {
+              afterDot = true;
+            } else {
+              if (!name.empty()) clauseUnits.push_back(name);
+              name.clear();
+              afterDot = false;
+            }
+            if (code == tkEnd || code == symSemicolon) break;
+          }
+          break;
+        }
+        case symSemicolon:
+          inUses = false;
+          break;
+        default:
+          break;
+      }
+      if (written != tok.text) unchanged = false;
+      out += written;
+    }
+    FLog.WriteLine(ChangesEntry(changes));
+
+    if (!unchanged) {
+      std::string bytes(GetPreamble(Enc));
+      bytes += GetBytes(Enc, out);
+      if (!file->Write(bytes, &err) || !file->Close(&err))
+        throw EWriteError("Cannot write file \"" + OutName + "\". " + err);
+    }
+    file->Close();
+  } catch (...) {
+    // A failed rewrite leaves no output behind and counts nothing; the run stops on the error.
+    file->Close();
+    FileSystem().RemoveFile(OutName);
+    throw;
+  }
+  if (unchanged)
+    FileSystem().RemoveFile(OutName);
+  else
+    ++FChangedFiles;
+}
+
+}  // namespace vkr
