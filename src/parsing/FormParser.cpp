@@ -76,6 +76,7 @@ const char* const kFormGrammar[] = {
 };
 
 enum class TCapture { None, ObjName, ObjType, FullPropName, PropValue, Keyword };
+constexpr int kNestedKind = 100;
 
 TCapture CaptureOf(const std::string& Name) {
   if (Name == "<obj_name>") return TCapture::ObjName;
@@ -182,61 +183,41 @@ void TFormParser::ClearMemo() {
   FValueMemo.clear();
 }
 
+// The work before and after the inherited call lives in helpers of their own, so that the
+// frame that stays on the stack for every nested rule is small.
 bool TFormParser::ParseNonterminal(const std::string& Name) {
-  TFormParseState& S = State();
-  const TCapture Capture = CaptureOf(Name);
-  const bool Nested = Capture == TCapture::None && Name == "<nested_obj>";
-  if (Capture != TCapture::None) {
-    S.StartPos = S.Pos;
-  } else if (Nested) {
-    if (++S.NestLevel == 1) {
-      S.NestedStart = S.Pos;
-      while (S.NestedStart > 1 && Text()[S.NestedStart - 2] == ' ') --S.NestedStart;
-    }
-  }
-
+  const int Kind = EnterNonterminal(Name);
   bool Result;
-  if (Name == "<value>") {
+  if (FMemoEnabled && Name == "<value>") {
     Result = ParseValueMemo(Name);
-  } else if (Name == "<object>" && S.NestLevel >= 1 && S.PropName.empty()) {
+  } else if (FMemoEnabled && Name == "<object>" && State().NestLevel >= 1 &&
+             State().PropName.empty()) {
     Result = ParseNestedObjectMemo(Name);
   } else {
     Result = TLL1Parser::ParseNonterminal(Name);
   }
+  if (Kind != 0) LeaveNonterminal(Kind, Result);
+  return Result;
+}
 
-  if (Result && Capture != TCapture::None) {
-    const int From = S.StartPos >= 1 ? S.StartPos : S.Pos;
-    const std::string Captured = Text().substr(From - 1, S.Pos - From);
-    switch (Capture) {
-      case TCapture::ObjName:
-        if (S.NestLevel == 0) S.ObjName = Captured;
-        break;
-      case TCapture::ObjType:
-        if (S.NestLevel == 0) S.ObjType = Captured;
-        break;
-      case TCapture::Keyword:
-        if (S.NestLevel == 0) S.Keyword = Captured;
-        break;
-      case TCapture::FullPropName:
-        S.PropName = Captured;
-        break;
-      case TCapture::PropValue:
-        if (!S.PropName.empty()) {
-          if (S.NestLevel == 0) {
-            // ConvertProperty may re-enter nothing, but copy the name: it is cleared below.
-            const std::string Prop = S.PropName;
-            ConvertProperty(Prop, Captured);
-          }
-          S.PropName.clear();
-        }
-        break;
-      case TCapture::None:
-        break;
-    }
-    S.StartPos = 0;
+int TFormParser::EnterNonterminal(const std::string& Name) {
+  TFormParseState& S = State();
+  const TCapture Capture = CaptureOf(Name);
+  if (Capture != TCapture::None) {
+    S.StartPos = S.Pos;
+    return static_cast<int>(Capture);
   }
+  if (Name != "<nested_obj>") return 0;
+  if (++S.NestLevel == 1) {
+    S.NestedStart = S.Pos;
+    while (S.NestedStart > 1 && Text()[S.NestedStart - 2] == ' ') --S.NestedStart;
+  }
+  return kNestedKind;
+}
 
-  if (Nested) {
+void TFormParser::LeaveNonterminal(int Kind, bool Result) {
+  TFormParseState& S = State();
+  if (Kind == kNestedKind) {
     --S.NestLevel;
     if (Result && S.NestLevel == 0) {
       int E = S.Pos;
@@ -248,8 +229,37 @@ bool TFormParser::ParseNonterminal(const std::string& Name) {
       S.NestedStart = 0;
       S.NestedCount = S.NestedCount + 1;
     }
+    return;
   }
-  return Result;
+  if (!Result) return;
+  const int From = S.StartPos >= 1 ? S.StartPos : S.Pos;
+  std::string Captured = Text().substr(From - 1, S.Pos - From);
+  switch (static_cast<TCapture>(Kind)) {
+    case TCapture::ObjName:
+      if (S.NestLevel == 0) S.ObjName = std::move(Captured);
+      break;
+    case TCapture::ObjType:
+      if (S.NestLevel == 0) S.ObjType = std::move(Captured);
+      break;
+    case TCapture::Keyword:
+      if (S.NestLevel == 0) S.Keyword = std::move(Captured);
+      break;
+    case TCapture::FullPropName:
+      S.PropName = std::move(Captured);
+      break;
+    case TCapture::PropValue:
+      if (!S.PropName.empty()) {
+        if (S.NestLevel == 0) {
+          const std::string Prop = S.PropName;
+          ConvertProperty(Prop, Captured);
+        }
+        S.PropName.clear();
+      }
+      break;
+    case TCapture::None:
+      break;
+  }
+  S.StartPos = 0;
 }
 
 bool TFormParser::ParseValueMemo(const std::string& Name) {

@@ -113,6 +113,10 @@ class TFormParser : public TLL1Parser {
   /// Appends an entry to Properties without touching PropCount (see TFormParserUtils).
   void AppendProperty(TFormProperty Property) { FProperties.push_back(std::move(Property)); }
 
+  /// Turns the memo of re-parsed values and nested objects on or off (on by default; it
+  /// changes no result, only the time a deeply nested object takes).
+  void SetMemoEnabled(bool Value) { FMemoEnabled = Value; }
+
   /// The class name the written object is to carry; empty keeps the header's type.
   std::string NewClassName;
   /// Database alias lookup; may be unset.
@@ -134,6 +138,8 @@ class TFormParser : public TLL1Parser {
     std::string PropName;
   };
 
+  int EnterNonterminal(const std::string& Name);
+  void LeaveNonterminal(int Kind, bool Result);
   bool ParseNestedObjectMemo(const std::string& Name);
   bool ParseValueMemo(const std::string& Name);
   void ClearMemo();
@@ -143,6 +149,7 @@ class TFormParser : public TLL1Parser {
   // See note [memoised re-parses] in FormParser.cpp.
   std::unordered_map<int, TObjectMemo> FObjectMemo;
   std::unordered_map<int, int> FValueMemo;
+  bool FMemoEnabled = true;
 };
 
 }  // namespace vkr

@@ -268,21 +268,21 @@ bool TLL1Parser::ParseNonterminal(const std::string& Name) {
   TRule& Rule = *It->second;
   if (!Rule.IsCompiled) Compile(Rule);
 
+  // The depth count needs no unwinding on exceptions: Parse resets it.
   if (FDepth >= FMaxDepth) throw TDepthExceeded();
-  const int Depth = FDepth++;
-  struct TDepthGuard {
-    int& D;
-    ~TDepthGuard() { --D; }
-  } Guard{FDepth};
-
-  if (static_cast<size_t>(Depth) >= FSnapshots.size()) FSnapshots.resize(Depth + 1);
+  const size_t Depth = static_cast<size_t>(FDepth++);
+  if (Depth >= FSnapshots.size()) FSnapshots.resize(Depth + 1);
   if (!FSnapshots[Depth]) FSnapshots[Depth] = NewState();
   for (const std::vector<TItem>& Items : Rule.Compiled) {
     // Deeper calls may grow FSnapshots, so the slot is looked up again after the attempt.
     FSnapshots[Depth]->Assign(*FState);
-    if (MatchAlternative(Items)) return true;
+    if (MatchAlternative(Items)) {
+      --FDepth;
+      return true;
+    }
     FState->Assign(*FSnapshots[Depth]);
   }
+  --FDepth;
   return false;
 }
 

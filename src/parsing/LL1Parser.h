@@ -65,7 +65,7 @@ using TCharSet = std::bitset<256>;
 class TLL1Parser {
  public:
   /// Default bound on nested rule calls; deeper parses fail like a text that does not match.
-  static constexpr int kDefaultMaxDepth = 6000;
+  static constexpr int kDefaultMaxDepth = 4000;
 
   /// Creates an empty grammar whose parse states are made by StateClass.
   explicit TLL1Parser(TParseStateClass StateClass);
