@@ -86,4 +86,43 @@ inline constexpr const char* SNo = "&No";
 inline constexpr const char* SNoChanges = "No changes";
 inline constexpr const char* SChangesCount = "%d change(s)";
 
+// --- Backup, undo file, restore and the replace run ---
+inline constexpr const char* SLogCreatingBackupFolder = "Creating backup folder";
+inline constexpr const char* SFailedCreateDir = "Failed to create directory.";
+inline constexpr const char* SLogBackupFile = "Backup file: %s";
+inline constexpr const char* SFailedBackupCopy = "Failed to back up \"%s\" to \"%s\": %s";
+inline constexpr const char* SUndoFileUnreadable = "Cannot read the undo file \"%s\": %s";
+inline constexpr const char* SUndoFileBadLine =
+    "The undo file \"%s\" is damaged: line %d pairs no original file with a backup.";
+inline constexpr const char* SFailedWriteUndo = "Cannot write the undo file \"%s\": %s";
+inline constexpr const char* SLogInitUnitList = "Initializing unit list";
+inline constexpr const char* SLogAllocTemp = "Allocating temporary folder";
+inline constexpr const char* SFailedAllocTemp =
+    "Failed to allocate a temporary folder in \"%s\".";
+inline constexpr const char* SLogProcessingFile = "Processing file: %s";
+inline constexpr const char* SFailedOpenFile = "Cannot open file \"%s\". %s";
+inline constexpr const char* SLogReplacingOriginals =
+    "Replacing original files with changed versions";
+inline constexpr const char* SLogFailedReplaceFile = "Failed to replace file: %s (%s)";
+inline constexpr const char* SLogRemovingTemp = "Removing temporary folder";
+inline constexpr const char* SLogReplaceDone = "Replace procedure was performed sucessfully.";
+inline constexpr const char* SLogReplaceIncomplete =
+    "Replace procedure was not completed: %d changed file(s) could not replace their originals.";
+inline constexpr const char* SLogName = "Wiz_Log.txt";
+inline constexpr const char* STempDirPrefix = "$DS";
+
+// --- The expert: menu item, identity and result messages ---
+inline constexpr const char* SProductName = "Velkora";
+inline constexpr const char* SExpertMenuCaption = "&Migration Wizard";
+inline constexpr const char* SExpertItemPrefix = "RExpertItem";
+inline constexpr const char* SExpertIDPrefix = "Quarnel.";
+inline constexpr const char* SExpertIDSuffix = "MigrationWizard";
+inline constexpr const char* SModeReplaceFormat = "&Replace %s components";
+inline constexpr const char* SCannotStartReplace =
+    "Cannot start replace process.\nProject was not saved.";
+inline constexpr const char* SReplaceSuccess = "Replace procedure was performed sucessfully.";
+inline constexpr const char* SReplaceFailed = "Replace failed.";
+inline constexpr const char* SRestoreSuccess = "Files were succefully restored.";
+inline constexpr const char* SRestoreFailed = "Failed to restore files.";
+
 }  // namespace vkr::res
