@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "parsing/FormParser.h"
 #include "platform/Encoding.h"
+#include "platform/Exception.h"
 #include "replace/ReplaceOptions.h"
 #include "util/LogWriter.h"
 #include "util/StringList.h"
@@ -37,6 +39,13 @@ struct TFormObject {
   bool NameExpected = false;
   /// The name was read; the next identifier is the class name.
   bool TypeExpected = false;
+};
+
+/// An undo file that cannot be used: unreadable, or a line that pairs no original with a backup.
+class EUndoFileError : public Exception {
+ public:
+  /// Creates the error with its full message.
+  explicit EUndoFileError(const std::string& message) : Exception(message) {}
 };
 
 /// One conversion mode: which classes become which, which uses-clause unit gets the target
@@ -109,7 +118,72 @@ class TComponentReplacer {
 
   // Backup, undo file and restore
 
+  /// Name of the undo file in the backup folder.
+  static constexpr const char* UndoFileName = "RExpert.reu";
+  /// Creates the backup folder when backups are on and reads the undo file already in it;
+  /// raises EFCreateError ("Failed to create directory.") or EUndoFileError.
+  void CreateBackupFolder();
+  /// Where the backup of the work-list file FileName goes in the current mode.
+  std::string BackupNameOf(const std::string& FileName) const;
+  /// Copies the still unchanged FileName into the backup folder and notes the pair; a backup
+  /// an earlier run's undo file lists for FileName is kept. Raises EFCreateError on failure.
+  void BackupFile(const std::string& FileName);
+  /// Writes the undo file (earlier entries first, then this run's) and logs its name.
+  void WriteUndoFile();
+  /// Reads an undo file's lines into Lines; raises EFOpenError when it cannot be read and
+  /// EUndoFileError when a line has no "=".
+  static void ReadUndoFile(const std::string& FileName, TStringList& Lines);
+  /// Puts Source's content in place of Target by a copy beside it renamed over it, keeping
+  /// Target's permissions; false with Err when Target was left as it was.
+  static bool ReplaceFileAtomic(const std::string& Source, const std::string& Target,
+                                std::string* Err = nullptr);
+
   // Replace run
+
+  /// Fills the work list with the chosen project units or the files of the folder.
+  void InitUnitList();
+  /// Appends the .PAS and .DPR files of Dir (and, with Recurse, of its subfolders, depth
+  /// first) to the work list.
+  void ScanFolder(const std::string& Dir, bool Recurse);
+  /// Rewrites one work-list file into OutDir (a unit, or a form file by any other extension).
+  void ProcessFile(const std::string& FileName, const std::string& OutDir);
+  /// Puts every changed file of the temporary folder T in place of its original; the files
+  /// that could not be put in place are logged and kept in FailedFiles.
+  void ReplaceOriginals(const std::string& T);
+  /// The folder below T into which FileName is rewritten: its folder relative to Directory
+  /// (folder mode) or to the project's folder (project mode); empty for a flat file.
+  std::string RelativeFolderOf(const std::string& FileName) const;
+  /// A dry run rewrites into the temporary folder only: no backup, nothing of the user's is
+  /// replaced, no undo file.
+  void SetDryRun(bool DryRun) { FDryRun = DryRun; }
+  /// Sends the run's log to FileName instead of "Wiz_Log.txt" (empty: the usual place).
+  void SetLogFileName(const std::string& FileName) { FLogFileOverride = FileName; }
+  /// The log file of the last run with a log; empty without.
+  const std::string& LogFileName() const { return FLogFileName; }
+  /// The undo file the last run wrote; empty without.
+  const std::string& UndoFilePath() const { return FUndoFilePath; }
+  /// Work-list files of the last run in processing order, with whether each changed.
+  const std::vector<std::pair<std::string, bool>>& ProcessedFiles() const { return FProcessed; }
+  /// Changed files of the last run that could not be put in place, with the reason.
+  const std::vector<std::pair<std::string, std::string>>& FailedFiles() const { return FFailed; }
+
+ protected:
+  /// Rewrite into the temporary folder only.
+  bool FDryRun = false;
+  /// Where the log goes when set.
+  std::string FLogFileOverride;
+  /// The log file of the current run.
+  std::string FLogFileName;
+  /// The undo file written by the current run.
+  std::string FUndoFilePath;
+  /// Entries of the undo file found in the backup folder at the start of the run.
+  TStringList FPreviousUndo;
+  /// The current run's files as processed, with whether each changed.
+  std::vector<std::pair<std::string, bool>> FProcessed;
+  /// Files not put in place, with the reason.
+  std::vector<std::pair<std::string, std::string>> FFailed;
+
+ public:
 
  protected:
   /// An old class name of the class map with the index of its new name in FNewClasses.

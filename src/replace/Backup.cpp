@@ -1,0 +1,146 @@
+// Backup copies, the undo file and the restore from it.
+//
+// Note [oldest backup wins]
+// The wizard proposes the same backup folder on every run, and an application that uses both
+// source families is converted twice. A later run must not copy an already converted file
+// over the backup of the true original, so a backup that the undo file already in the folder
+// lists for an original is kept, and the undo file written at the end keeps the earlier
+// entries in their order and appends only originals it did not list yet.
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/FileSystem.h"
+#include "replace/Replacer.h"
+#include "resources/RExpertRes.h"
+#include "util/FileUtils.h"
+
+namespace vkr {
+
+namespace {
+
+template <class... Args>
+std::string Fmt(const char* Format, const Args&... A) {
+  int N = std::snprintf(nullptr, 0, Format, A...);
+  std::string R(static_cast<std::size_t>(N > 0 ? N : 0), '\0');
+  std::snprintf(R.data(), R.size() + 1, Format, A...);
+  return R;
+}
+
+// The name beside Target under which its new content is prepared.
+std::string SideName(const std::string& Target) {
+  return ExtractFilePath(Target) + "." + ExtractFileName(Target) + ".vkrnew~";
+}
+
+}  // namespace
+
+void TComponentReplacer::ReadUndoFile(const std::string& FileName, TStringList& Lines) {
+  std::string Data, Err;
+  if (!FileSystem().ReadFile(FileName, Data, &Err))
+    throw EFOpenError(Fmt(res::SUndoFileUnreadable, FileName.c_str(), Err.c_str()));
+  Lines.SetText(Data);
+  for (int I = 0; I < Lines.Count(); ++I) {
+    const std::string& L = Lines[I];
+    std::size_t Eq = L.find('=');
+    if (Eq == std::string::npos || Eq == 0 || Eq + 1 == L.size()) {
+      Lines.Clear();
+      throw EUndoFileError(Fmt(res::SUndoFileBadLine, FileName.c_str(), I + 1));
+    }
+  }
+}
+
+void TComponentReplacer::CreateBackupFolder() {
+  FPreviousUndo.Clear();
+  if (!FOptions->MakeBackup || FDryRun) return;
+  FLog.WriteLine(res::SLogCreatingBackupFolder);
+  if (FOptions->BackupDir.empty() || !ForceDir(FOptions->BackupDir))
+    throw EFCreateError(res::SFailedCreateDir);
+  // See note [oldest backup wins]: an undo file we cannot read stops the run here, before any
+  // file is read or changed, since going on could overwrite the only copies of the originals.
+  std::string U = JoinPath(FOptions->BackupDir, UndoFileName);
+  if (FileSystem().Stat(U) != TFileKind::None) ReadUndoFile(U, FPreviousUndo);
+}
+
+std::string TComponentReplacer::BackupNameOf(const std::string& FileName) const {
+  std::string Dir = FOptions->BackupDir;
+  std::string Rel = RelativeFolderOf(FileName);
+  if (!Rel.empty()) Dir = JoinPath(Dir, Rel);
+  return JoinPath(Dir, ExtractFileName(GetBackupFileName(FileName)));
+}
+
+void TComponentReplacer::BackupFile(const std::string& FileName) {
+  int Prev = FPreviousUndo.IndexOfName(FileName);
+  if (Prev >= 0) {  // see note [oldest backup wins]
+    FUndoList.SetValue(FileName, FPreviousUndo.ValueFromIndex(Prev));
+    return;
+  }
+  std::string B = BackupNameOf(FileName);
+  ForceDir(ExtractFileDir(B));
+  // A failed copy stops the run: the original is replaced at the end of the run, and without
+  // its copy there would be nothing to restore it from.
+  std::string Err;
+  if (!FileSystem().CopyFile(FileName, B, &Err))
+    throw EFCreateError(Fmt(res::SFailedBackupCopy, FileName.c_str(), B.c_str(), Err.c_str()));
+  FUndoList.SetValue(FileName, B);
+}
+
+void TComponentReplacer::WriteUndoFile() {
+  std::string U = JoinPath(FOptions->BackupDir, UndoFileName);
+  TStringList All = FPreviousUndo;
+  for (int I = 0; I < FUndoList.Count(); ++I) {
+    std::string Name = FUndoList.Names(I);
+    if (All.IndexOfName(Name) < 0) All.Add(FUndoList[I]);
+  }
+  // Written beside and renamed over: the old undo file may be the only record of the
+  // originals' copies, so it is never left half written.
+  std::string Tmp = SideName(U), Err;
+  auto& Fs = FileSystem();
+  if (!Fs.WriteFile(Tmp, All.Text(), &Err) || !Fs.RenameFile(Tmp, U, &Err)) {
+    if (Fs.Stat(Tmp) != TFileKind::None) Fs.RemoveFile(Tmp);
+    throw EFCreateError(Fmt(res::SFailedWriteUndo, U.c_str(), Err.c_str()));
+  }
+  FUndoFilePath = U;
+  FLog.WriteLine(Fmt(res::SLogBackupFile, U.c_str()));
+}
+
+bool TComponentReplacer::ReplaceFileAtomic(const std::string& Source, const std::string& Target,
+                                           std::string* Err) {
+  auto& Fs = FileSystem();
+  std::string Tmp = SideName(Target);
+  // The permissions are metadata the file-system interface does not carry; they are taken
+  // from the disk when the target is there (a best effort: a failure changes nothing else).
+  std::error_code Ec;
+  auto Status = std::filesystem::status(Target, Ec);
+  bool KeepPerms = !Ec && std::filesystem::is_regular_file(Status);
+  if (!Fs.CopyFile(Source, Tmp, Err) || !Fs.RenameFile(Tmp, Target, Err)) {
+    if (Fs.Stat(Tmp) != TFileKind::None) Fs.RemoveFile(Tmp);
+    return false;
+  }
+  if (KeepPerms) std::filesystem::permissions(Target, Status.permissions(), Ec);
+  return true;
+}
+
+bool TComponentReplacer::Restore(const std::string& UndoFile) {
+  std::string Data, Err;
+  if (!FileSystem().ReadFile(UndoFile, Data, &Err))
+    throw EFOpenError(Fmt(res::SUndoFileUnreadable, UndoFile.c_str(), Err.c_str()));
+  FFiles.SetText(Data);
+  struct Clear {
+    TStringList& L;
+    ~Clear() { L.Clear(); }
+  } ClearFiles{FFiles};
+  // Check pass: every backup must be there before anything is copied.
+  for (int I = 0; I < FFiles.Count(); ++I) {
+    std::string Backup = FFiles.Values(FFiles.Names(I));
+    if (Backup.empty() || !FileSystem().FileExists(Backup)) return false;
+  }
+  bool Result = false;
+  for (int I = 0; I < FFiles.Count(); ++I) {
+    std::string Name = FFiles.Names(I);
+    Result = ReplaceFileAtomic(FFiles.Values(Name), Name);
+    if (!Result) return false;
+  }
+  return Result;
+}
+
+}  // namespace vkr
