@@ -4,7 +4,11 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cerrno>
+#include <clocale>
 #include <cstdlib>
+#include <locale.h>
+#include <type_traits>
 
 namespace vkr {
 
@@ -48,14 +52,36 @@ std::string Shortest(T value) {
   return Layout(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
 }
 
+// The C library's conversion under the "C" locale: correctly rounded, denormals included (from_chars
+// reports those as out of range), and independent of the locale a GUI host may have set.
+locale_t CLocale() {
+  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
 template <typename T>
 std::optional<T> Parse(std::string_view text) {
-  T value{};
-  if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
-  auto res = std::from_chars(text.data(), text.data() + text.size(), value,
-                             std::chars_format::general);
-  // Out of range yields result_out_of_range: an overflowing literal is not a value.
-  if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return std::nullopt;
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != 'e' && c != 'E' &&
+        c != '+' && c != '-') {
+      return std::nullopt;
+    }
+  }
+  std::string s(text);
+  char* end = nullptr;
+  errno = 0;
+  T value;
+  if constexpr (std::is_same_v<T, float>) {
+    value = strtof_l(s.c_str(), &end, CLocale());
+  } else if constexpr (std::is_same_v<T, double>) {
+    value = strtod_l(s.c_str(), &end, CLocale());
+  } else {
+    value = strtold_l(s.c_str(), &end, CLocale());
+  }
+  if (end != s.c_str() + s.size() || !std::isfinite(value)) return std::nullopt;
+  // Underflow to zero would silently change a nonzero literal; a denormal result is exact enough.
+  if (errno == ERANGE && value == 0) return std::nullopt;
   return value;
 }
 

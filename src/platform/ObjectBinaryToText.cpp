@@ -161,7 +161,9 @@ class TBinaryToText {
         double v;
         std::memcpy(&v, &bits, sizeof v);
         if (!std::isfinite(v)) r_.Fail("a finite number", "infinity or NaN", at + 1);
-        out_ += t == TValueType::vaDate ? WithSuffix(FormatDouble(v), 'd') : FormatDouble(v);
+        // A double has no text of its own: it is written as the extended of the same value.
+        out_ += t == TValueType::vaDate ? WithSuffix(FormatDouble(v), 'd')
+                                        : FormatExtended(static_cast<long double>(v));
         break;
       }
       case TValueType::vaCurrency:

@@ -30,7 +30,10 @@ class TTextToBinary {
     w_.WriteBytes(kStreamSignature);
     Advance();
     ParseObject();
-    if (tok_.Kind != TFormTokenKind::Eof || !lex_.AtEndOfText()) lex_.Fail(tok_, "the end of the text after the root object");
+    if (!lex_.AtEndOfText()) {
+      Advance();
+      lex_.Fail(tok_, "the end of the text after the root object");
+    }
     return w_.Take();
   }
 
@@ -125,9 +128,9 @@ class TTextToBinary {
     if (!IsWord("end")) {
       lex_.Fail(tok_, tok_.Kind == TFormTokenKind::Ident ? "a child object or end (properties come before the children)" : "a child object or end");
     }
-    Advance();
+    // Nothing is read past the root's end: what follows it is checked as the end of the text.
+    if (--depth_ > 0) Advance();
     w_.WriteByte(0);
-    --depth_;
   }
 
   void ParseProperty() {
