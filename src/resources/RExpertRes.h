@@ -72,6 +72,12 @@ inline constexpr const char* SNext = "Next >";
 inline constexpr const char* SFinish = "Finish";
 inline constexpr const char* SCancel = "Cancel";
 
+// --- Captions of the standard message dialogs ---
+inline constexpr const char* SMsgDlgWarning = "Warning";
+inline constexpr const char* SMsgDlgError = "Error";
+inline constexpr const char* SMsgDlgInformation = "Information";
+inline constexpr const char* SMsgDlgConfirm = "Confirm";
+
 // --- Confirmation dialog ---
 inline constexpr const char* SConfirmRestore = "Old files will be restored from backup. Continue?";
 inline constexpr const char* SConfirmSave = "Current project will be saved. Continue?";
