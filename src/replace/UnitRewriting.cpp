@@ -114,8 +114,11 @@ void TComponentReplacer::ProcessComment(std::string& Token, const std::string& F
     return;
   }
 
-  // Any other comment: mapped class names inside it become their new names.
-  TPasParser scanner(Token.substr(1));
+  // Any other comment: mapped class names inside it become their new names. One scanner serves
+  // every comment, since setting up a scanner's character classes costs more than most
+  // comments take to scan.
+  static thread_local TPasParser scanner("");
+  scanner.SetText(Token.substr(1));
   std::string text(1, Token[0]);
   std::string newName;
   for (int code = scanner.GetNext(); code != tkEnd; code = scanner.GetNext()) {
