@@ -26,9 +26,9 @@ using TCharSet = std::bitset<256>;
 
 /// The tokenizer base class: splits a text into tokens by character classes that subclasses
 /// define through the virtual predicates, with optional symbol and keyword tables and comment
-/// delimiters. Token texts are views into the parser's own copy of the text (or, for string
-/// literals read without quotes, into a buffer); they stay valid until the next GetNext,
-/// SetText or the parser's destruction.
+/// delimiters. Token texts are views into the parser's own copy of the text, valid until SetText
+/// or the parser's destruction; only a string literal read without quotes (KeepStringQuotes
+/// false) may be a view into a buffer that the next GetNext reuses.
 ///
 /// The predicates are asked once per byte value when the character classes are built (see
 /// InitParser), not per character scanned, so scanning costs a table look-up per byte.
