@@ -7,9 +7,17 @@
 // lists for an original is kept, and the undo file written at the end keeps the earlier
 // entries in their order and appends only originals it did not list yet.
 
+// Note [mirrored outputs]
+// Outputs and backups of files below the base folder (Directory in folder mode, the project
+// file's folder in project mode) repeat the file's folder below the temporary and the backup
+// folder, so two files of the same name in different folders never share an output or a
+// backup. Files in the base folder itself lie flat; a folder above the base is written "@up"
+// and a path on another root "@root", so every name stays inside its folder.
+
 #include <cstdio>
 #include <filesystem>
 
+#include "host/IDEUtils.h"
 #include "platform/FileSystem.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
@@ -33,6 +41,38 @@ std::string SideName(const std::string& Target) {
 }
 
 }  // namespace
+
+std::string TComponentReplacer::RelativeFolderOf(const std::string& FileName) const {
+  const TPathRules& Rules = NativePathRules();
+  std::string Base;
+  if (FOptions->Dest == sdFolder) {
+    Base = FOptions->Directory;
+  } else {
+    std::string Project = TIDEUtils::GetProjectFileName();
+    if (Project.empty()) return {};
+    Base = ExtractFileDir(Project);
+  }
+  if (ExtractFileDir(FileName).empty() || Base.empty()) return {};
+  std::string Rel = ExtractRelativePath(IncludeTrailingPathDelimiter(Base), FileName);
+  std::string Dir = ExtractFileDir(Rel);
+  if (Dir.empty()) return {};
+  // See note [mirrored outputs].
+  std::string Out;
+  std::size_t Pos = 0;
+  bool Rooted = Dir.front() == Rules.Sep || (Rules.Drives && Dir.find(':') != std::string::npos);
+  if (Rooted) Out = "@root";
+  while (Pos <= Dir.size()) {
+    std::size_t End = Dir.find(Rules.Sep, Pos);
+    if (End == std::string::npos) End = Dir.size();
+    std::string Part = Dir.substr(Pos, End - Pos);
+    Pos = End + 1;
+    if (Part.empty() || Part == ".") continue;
+    if (Part == "..") Part = "@up";
+    if (Rules.Drives && !Part.empty() && Part.back() == ':') Part.pop_back();
+    Out = Out.empty() ? Part : JoinPath(Out, Part);
+  }
+  return Out;
+}
 
 void TComponentReplacer::ReadUndoFile(const std::string& FileName, TStringList& Lines) {
   std::string Data, Err;

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/FileSystem.h"
+#include "replace/Replacer.h"
+
+namespace vkr {
+namespace {
+
+// A replacer in folder mode over /src with backups into /bak, on a file system in memory.
+class BackupTest : public ::testing::Test {
+ protected:
+  BackupTest() {
+    Options.Dest = sdFolder;
+    Options.Directory = "/src";
+    Options.BackupDir = "/bak";
+    for (const char* D : {"/src", "/src/A", "/src/B"}) Mem.MakeDir(D, nullptr);
+    Mem.WriteFile("/src/X.pas", "unit X;");
+    Mem.WriteFile("/src/A/X.pas", "unit AX;");
+    Mem.WriteFile("/src/B/X.pas", "unit BX;");
+    Mem.WriteFile("/src/A/Main.DFM", "object Main: TForm end");
+  }
+  std::string Undo() { return Mem.Contents("/bak/RExpert.reu"); }
+
+  TMemFileSystem Mem;
+  TFaultFileSystem Fault{Mem};
+  TFileSystemScope Scope{Fault};
+  TReplaceOptions Options{"BDE/IBX"};
+  TComponentReplacer R{FormParserClass(), "DBTables", "", Options};
+};
+
+TEST_F(BackupTest, FolderModeMirrorsFoldersAndWritesUndoInOrder) {
+  R.CreateBackupFolder();
+  EXPECT_TRUE(Mem.DirExists("/bak"));
+  EXPECT_EQ(R.BackupNameOf("/src/X.pas"), "/bak/X.~pas");
+  EXPECT_EQ(R.BackupNameOf("/src/A/Main.DFM"), "/bak/A/Main.~DFM");
+  for (const char* F : {"/src/A/X.pas", "/src/B/X.pas", "/src/A/Main.DFM"}) R.BackupFile(F);
+  EXPECT_EQ(Mem.Contents("/bak/A/X.~pas"), "unit AX;");
+  EXPECT_EQ(Mem.Contents("/bak/B/X.~pas"), "unit BX;");
+  EXPECT_EQ(Mem.Contents("/bak/A/Main.~DFM"), "object Main: TForm end");
+  R.WriteUndoFile();
+  EXPECT_EQ(Undo(),
+            "/src/A/X.pas=/bak/A/X.~pas\r\n/src/B/X.pas=/bak/B/X.~pas\r\n"
+            "/src/A/Main.DFM=/bak/A/Main.~DFM\r\n");
+  EXPECT_EQ(R.UndoFilePath(), "/bak/RExpert.reu");
+}
+
+TEST_F(BackupTest, BackupNamesWithoutExtension) {
+  EXPECT_EQ(R.BackupNameOf("/src/Readme"), "/bak/Readme.~");
+  EXPECT_EQ(R.BackupNameOf("/src/A/odd."), "/bak/A/odd.~");
+}
+
+TEST_F(BackupTest, NoBackupsMeansNoFolder) {
+  Options.MakeBackup = false;
+  R.CreateBackupFolder();
+  EXPECT_FALSE(Mem.DirExists("/bak"));
+  EXPECT_EQ(Fault.Count(TFileOp::MakeDir), 0);
+}
+
+TEST_F(BackupTest, FolderThatCannotBeCreatedStopsWithTheHostMessage) {
+  Fault.FailPath(TFileOp::MakeDir, "/bak");
+  try {
+    R.CreateBackupFolder();
+    FAIL();
+  } catch (const EFCreateError& E) {
+    EXPECT_STREQ(E.what(), "Failed to create directory.");
+  }
+  Options.BackupDir = "";
+  EXPECT_THROW(R.CreateBackupFolder(), EFCreateError);
+}
+
+TEST_F(BackupTest, FailedCopyStopsWithTheFileNamedAndNotesNothing) {
+  R.CreateBackupFolder();
+  Fault.FailPath(TFileOp::Copy, "/src/B/X.pas");
+  R.BackupFile("/src/A/X.pas");
+  try {
+    R.BackupFile("/src/B/X.pas");
+    FAIL();
+  } catch (const EFCreateError& E) {
+    std::string M = E.what();
+    EXPECT_NE(M.find("\"/src/B/X.pas\""), std::string::npos) << M;
+    EXPECT_NE(M.find("\"/bak/B/X.~pas\""), std::string::npos) << M;
+  }
+  EXPECT_EQ(R.UndoList().Text(), "/src/A/X.pas=/bak/A/X.~pas\r\n");
+}
+
+// An earlier run's undo file in the folder: its backups are the true originals.
+TEST_F(BackupTest, EarlierUndoFileKeepsItsBackupsAndEntries) {
+  Mem.MakeDir("/bak", nullptr);
+  Mem.MakeDir("/bak/A", nullptr);
+  Mem.WriteFile("/bak/A/X.~pas", "first original");
+  Mem.WriteFile("/bak/RExpert.reu", "/src/A/X.pas=/bak/A/X.~pas\r\n/gone/Y.pas=/bak/Y.~pas\r\n");
+  R.CreateBackupFolder();
+  R.BackupFile("/src/B/X.pas");
+  R.BackupFile("/src/A/x.PAS");  // the same original, written in another case
+  EXPECT_EQ(Mem.Contents("/bak/A/X.~pas"), "first original");
+  EXPECT_EQ(Fault.Count(TFileOp::Copy), 1);
+  R.WriteUndoFile();
+  EXPECT_EQ(Undo(),
+            "/src/A/X.pas=/bak/A/X.~pas\r\n/gone/Y.pas=/bak/Y.~pas\r\n"
+            "/src/B/X.pas=/bak/B/X.~pas\r\n");
+}
+
+TEST_F(BackupTest, DamagedOrUnreadableUndoFileStopsBeforeAnyCopy) {
+  Mem.MakeDir("/bak", nullptr);
+  struct Case {
+    const char* Text;
+    int Line;
+  };
+  for (const Case& C : {Case{"/a.pas=/bak/a.~pas\r\nno pair here\r\n", 2},
+                        Case{"=/bak/a.~pas\r\n", 1}, Case{"/a.pas=\r\n", 1},
+                        Case{"/a.pas=/bak/a.~pas\r\n\r\n/b.pas=/bak/b.~pas\r\n", 2}}) {
+    Mem.WriteFile("/bak/RExpert.reu", C.Text);
+    try {
+      R.CreateBackupFolder();
+      FAIL() << C.Text;
+    } catch (const EUndoFileError& E) {
+      EXPECT_EQ(std::string(E.what()),
+                "The undo file \"/bak/RExpert.reu\" is damaged: line " + std::to_string(C.Line) +
+                    " pairs no original file with a backup.");
+    }
+  }
+  Mem.WriteFile("/bak/RExpert.reu", "");
+  EXPECT_NO_THROW(R.CreateBackupFolder());  // an empty undo file is valid
+  Fault.FailPath(TFileOp::Read, "RExpert.reu");
+  EXPECT_THROW(R.CreateBackupFolder(), EFOpenError);
+  EXPECT_EQ(Fault.Count(TFileOp::Copy), 0);
+}
+
+TEST_F(BackupTest, UndoFileWriteFailureLeavesTheOldOneWhole) {
+  Mem.MakeDir("/bak", nullptr);
+  Mem.WriteFile("/bak/RExpert.reu", "/src/A/X.pas=/bak/A/X.~pas\r\n");
+  R.CreateBackupFolder();
+  R.BackupFile("/src/X.pas");
+  Fault.FailPath(TFileOp::Rename, "RExpert.reu");
+  EXPECT_THROW(R.WriteUndoFile(), EFCreateError);
+  EXPECT_EQ(Undo(), "/src/A/X.pas=/bak/A/X.~pas\r\n");
+  for (const auto& P : Mem.Paths()) EXPECT_EQ(P.find("vkrnew"), std::string::npos) << P;
+}
+
+class RestoreTest : public BackupTest {
+ protected:
+  RestoreTest() {
+    Mem.MakeDir("/bak", nullptr);
+    Mem.WriteFile("/bak/1", "one");
+    Mem.WriteFile("/bak/2", "two");
+    Mem.WriteFile("/bak/3", "three");
+    Mem.WriteFile("/src/1.pas", "new1");
+    Mem.WriteFile("/src/2.pas", "new2");
+    Mem.WriteFile("/src/3.pas", "new3");
+    Mem.WriteFile("/bak/RExpert.reu", "/src/1.pas=/bak/1\r\n/src/2.pas=/bak/2\r\n/src/3.pas=/bak/3\r\n");
+  }
+  std::string State() {
+    return Mem.Contents("/src/1.pas") + "," + Mem.Contents("/src/2.pas") + "," +
+           Mem.Contents("/src/3.pas");
+  }
+};
+
+TEST_F(RestoreTest, CopiesEveryBackupBackAndCanBeRepeated) {
+  EXPECT_TRUE(R.Restore("/bak/RExpert.reu"));
+  EXPECT_EQ(State(), "one,two,three");
+  EXPECT_EQ(R.Files().Count(), 0);
+  Mem.WriteFile("/src/2.pas", "changed again");
+  EXPECT_TRUE(R.Restore("/bak/RExpert.reu"));
+  EXPECT_EQ(State(), "one,two,three");
+  EXPECT_EQ(Mem.Contents("/bak/2"), "two");
+}
+
+TEST_F(RestoreTest, NothingIsCopiedWhenABackupIsMissing) {
+  struct Case {
+    const char* Undo;
+    const char* Why;
+  };
+  for (const Case& C : {Case{"/src/1.pas=/bak/1\r\n/src/2.pas=/bak/none\r\n", "missing backup"},
+                        Case{"/src/1.pas=/bak/1\r\n/src/a=b.pas=/bak/2\r\n", "\"=\" in a name"},
+                        Case{"/src/1.pas=/bak/1\r\njust a name\r\n", "line without \"=\""},
+                        Case{"", "no lines"}}) {
+    Mem.WriteFile("/bak/RExpert.reu", C.Undo);
+    EXPECT_FALSE(R.Restore("/bak/RExpert.reu")) << C.Why;
+    EXPECT_EQ(State(), "new1,new2,new3") << C.Why;
+    EXPECT_EQ(R.Files().Count(), 0);
+  }
+}
+
+TEST_F(RestoreTest, FailedCopyBackKeepsEarlierOnesAndLeavesTheTargetWhole) {
+  Fault.FailPath(TFileOp::Rename, "2.pas");
+  EXPECT_FALSE(R.Restore("/bak/RExpert.reu"));
+  EXPECT_EQ(State(), "one,new2,new3");
+  for (const auto& P : Mem.Paths()) EXPECT_EQ(P.find("vkrnew"), std::string::npos) << P;
+  EXPECT_THROW(R.Restore("/bak/none.reu"), EFOpenError);
+}
+
+TEST(ReplaceFileAtomic, KeepsPermissionsAndRefusesReadOnlyTargets) {
+  namespace fs = std::filesystem;
+  fs::path Dir = fs::temp_directory_path() / ("vkr-atomic-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + std::to_string(reinterpret_cast<std::uintptr_t>(&Dir)));
+  fs::create_directories(Dir);
+  auto Write = [](const fs::path& P, const char* S) { std::ofstream(P, std::ios::binary) << S; };
+  auto Read = [](const fs::path& P) {
+    std::ifstream In(P, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  Write(Dir / "new", "new text");
+  Write(Dir / "target", "old text");
+  fs::permissions(Dir / "target", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(TComponentReplacer::ReplaceFileAtomic((Dir / "new").string(), (Dir / "target").string()));
+  EXPECT_EQ(Read(Dir / "target"), "new text");
+  EXPECT_EQ(fs::status(Dir / "target").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  Write(Dir / "locked", "locked text");
+  fs::permissions(Dir / "locked", fs::perms::owner_read);
+  std::string Err;
+  EXPECT_FALSE(TComponentReplacer::ReplaceFileAtomic((Dir / "new").string(), (Dir / "locked").string(), &Err));
+  EXPECT_FALSE(Err.empty());
+  EXPECT_EQ(Read(Dir / "locked"), "locked text");
+  int Entries = 0;
+  for ([[maybe_unused]] auto& E : fs::directory_iterator(Dir)) ++Entries;
+  EXPECT_EQ(Entries, 3);  // no side file left behind
+  fs::permissions(Dir / "locked", fs::perms::owner_all);
+  fs::remove_all(Dir);
+}
+
+}  // namespace
+}  // namespace vkr
