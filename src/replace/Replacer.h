@@ -116,6 +116,23 @@ class TComponentReplacer {
 
   // Form file rewriting
 
+  /// Reads a form file's bytes: a binary form (FF 0A 00) gives its resource header in RC and
+  /// its component stream as ANSI text; any other file is read as text with ReadText. Raises
+  /// EStreamError, naming FileName, for a malformed binary form.
+  static void ReadForm(std::string_view Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
+                       bool& IsBinary, const std::string& FileName = {});
+  /// Rewrites the form text Text (cut at its first NUL) into OutName: every object of a mapped
+  /// class is converted by the form parser. Writes OutName (binary with RC's name, or text in
+  /// Enc) only when something changed, logs the count and counts the file in FChangedFiles.
+  void RewriteForm(const std::string& Text, const std::string& OutName, const TRCData& RC,
+                   bool IsBinary, Encoding Enc);
+  /// The writing step of RewriteForm: OutName gets Out as a binary form or as text in Enc.
+  void SaveForm(const std::string& Out, const std::string& OutName, const TRCData& RC,
+                bool IsBinary, Encoding Enc);
+  /// Records in FDatabases, for every TDatabase object of the form file FileName, its
+  /// DatabaseName value = Root.Object. Raises EFOpenError when the file cannot be read.
+  void ScanDatabases(const std::string& FileName);
+
   // Backup, undo file and restore
 
   /// Name of the undo file in the backup folder.

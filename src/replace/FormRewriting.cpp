@@ -1,0 +1,222 @@
+// Form file rewriting: binary forms through their text, every object of a mapped class handed to
+// the form parser and written back in its new form; and the DatabaseName pre-scan.
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "parsing/PasParser.h"
+#include "platform/FileSystem.h"
+#include "platform/FormResource.h"
+#include "platform/ObjectBinaryToText.h"
+#include "platform/ObjectTextToBinary.h"
+#include "replace/Replacer.h"
+#include "resources/RExpertRes.h"
+
+namespace vkr {
+namespace {
+
+std::string Format2(const char* fmt, const std::string& a, const std::string& b) {
+  int n = std::snprintf(nullptr, 0, fmt, a.c_str(), b.c_str());
+  std::string s(static_cast<size_t>(n), '\0');
+  std::snprintf(s.data(), s.size() + 1, fmt, a.c_str(), b.c_str());
+  return s;
+}
+
+std::string ChangesEntry(int changes) {
+  if (changes == 0) return res::SNoChanges;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, res::SChangesCount, changes);
+  return buf;
+}
+
+bool IsIndentChar(char c) { return c == ' ' || c == '\t'; }
+
+// see note [layout around a converted object]:
+// The form parser writes a converted object with its own indentation in front of the first line
+// and a line break after its END, and the parse has consumed the blanks and line breaks after
+// that END, the next line's indentation included. So the indentation already written in front
+// of the OBJECT keyword is taken back (when it is all that stands on its line), and the scanner
+// resumes at the start of the next line's indentation: the lines around the object stay as
+// they were, and the object's own lines come out as the parser lays them out.
+
+// Takes back the blanks at the end of Out when only they stand on the last line.
+void DropLineIndent(std::string& Out) {
+  size_t i = Out.size();
+  while (i > 0 && IsIndentChar(Out[i - 1])) --i;
+  if (i == 0 || Out[i - 1] == '\n' || Out[i - 1] == '\r') Out.resize(i);
+}
+
+// The 0-based offset at which scanning resumes after a parse that ended at the 1-based Pos.
+size_t ResumeOffset(const std::string& Text, int Pos) {
+  size_t j = static_cast<size_t>(Pos - 1);
+  while (j > 0 && IsIndentChar(Text[j - 1])) --j;
+  if (j > 0 && (Text[j - 1] == '\n' || Text[j - 1] == '\r')) return j;
+  return static_cast<size_t>(Pos - 1);
+}
+
+}  // namespace
+
+void TComponentReplacer::ReadForm(std::string_view Bytes, TRCData& RC, std::string& Text,
+                                  Encoding& Enc, bool& IsBinary, const std::string& FileName) {
+  IsBinary = IsBinaryForm(Bytes);
+  Enc = Encoding::Default;
+  if (!IsBinary) {
+    ReadText(Bytes, Enc, Text);
+    return;
+  }
+  TFormResourceHeader header = ReadFormResourceHeader(Bytes, FileName);
+  RC.Name = header.Name;
+  RC.Size = static_cast<std::int32_t>(header.Size);
+  Text = ObjectBinaryToText(Bytes.substr(header.DataOffset), FileName, header.DataOffset);
+}
+
+void TComponentReplacer::RewriteForm(const std::string& Text, const std::string& OutName,
+                                     const TRCData& RC, bool IsBinary, Encoding Enc) {
+  int changes = 0;
+  int depth = -1;
+  size_t objPos = 0;
+  size_t outPos = 0;
+  TFormObject obj;
+  std::string out;
+  std::string text = Text;
+  TPasParser parser(text);
+  std::vector<std::string> warnings;
+
+  for (int code = parser.GetNext(); code != tkEnd; code = parser.GetNext()) {
+    std::string token(parser.Token());
+    const std::string orig = token;
+    switch (code) {
+      case tkIdent:
+        if (obj.NameExpected) {
+          obj.Name = token;
+          obj.NameExpected = false;
+          obj.TypeExpected = true;
+        } else if (obj.TypeExpected) {
+          obj.TypeName = token;
+          obj.TypeExpected = false;
+          std::string newName;
+          if (FindClass(token, newName)) {
+            token = newName;
+            FFormParser->NewClassName = newName;
+            int pos = static_cast<int>(objPos) + 1;
+            if (FFormParser->Parse(text, "<object>", pos)) {
+              ++changes;
+              FFormParser->WriteObject(depth, token);
+              out.resize(outPos);
+              DropLineIndent(out);  // see note [layout around a converted object]
+              text = text.substr(ResumeOffset(text, pos));
+              parser.SetText(text);
+              --depth;  // the parse consumed the object's END
+            } else {
+              // Only the class name changes; that is a change of the file all the same, so the
+              // output does not depend on whether another object of the file was converted.
+              ++changes;
+              warnings.push_back(Format2(res::SObjectNotConverted, obj.Name, orig));
+            }
+            out += token;
+            continue;
+          }
+        }
+        break;
+      case kwEnd:
+        --depth;
+        break;
+      case kwInherited:
+      case kwInline:
+      case kwItem:
+        ++depth;
+        break;
+      case kwObject:
+        obj.NameExpected = true;
+        objPos = parser.PrevPos();
+        outPos = out.size();
+        ++depth;
+        break;
+      default:
+        break;
+    }
+    if (token != orig) ++changes;
+    out += token;
+  }
+
+  FLog.WriteLine(ChangesEntry(changes));
+  for (const std::string& w : warnings) FLog.WriteLine(w);
+  if (changes > 0) {
+    SaveForm(out, OutName, RC, IsBinary, Enc);
+    ++FChangedFiles;
+  }
+}
+
+void TComponentReplacer::SaveForm(const std::string& Out, const std::string& OutName,
+                                  const TRCData& RC, bool IsBinary, Encoding Enc) {
+  // The whole file is made before OutName is created, so a form that cannot be converted back
+  // leaves no half-written file behind.
+  std::string bytes;
+  if (IsBinary) {
+    bytes = WriteFormResource(RC.Name, ObjectTextToBinary(Out, OutName));
+  } else {
+    bytes = GetPreamble(Enc);
+    bytes += GetBytes(Enc, Out);
+  }
+  std::string err;
+  std::unique_ptr<TWriteFile> file = FileSystem().CreateFile(OutName, &err);
+  if (!file) throw EFCreateError("Cannot create file \"" + OutName + "\". " + err);
+  if (!file->Write(bytes, &err) || !file->Close(&err)) {
+    file->Close();
+    FileSystem().RemoveFile(OutName);
+    throw EWriteError("Cannot write file \"" + OutName + "\". " + err);
+  }
+}
+
+void TComponentReplacer::ScanDatabases(const std::string& FileName) {
+  std::string bytes, err;
+  if (!FileSystem().ReadFile(FileName, bytes, &err)) {
+    throw EFOpenError(Format2(res::SCannotOpenForm, FileName, err));
+  }
+  TRCData rc;
+  std::string text;
+  Encoding enc;
+  bool isBinary;
+  ReadForm(bytes, rc, text, enc, isBinary, FileName);
+  size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+
+  TPasParser parser(text);
+  parser.KeepStringQuotes = false;
+  TFormObject obj;
+  std::string root;
+  for (int code = parser.GetNext(); code != tkEnd; code = parser.GetNext()) {
+    switch (code) {
+      case tkString:
+        if (obj.TypeName == "TDatabase" && obj.PropName == "DatabaseName") {
+          FDatabases.SetValue(parser.Token(), root + "." + obj.Name);
+        }
+        break;
+      case tkIdent: {
+        std::string token(parser.Token());
+        if (obj.NameExpected) {
+          obj.Name = token;
+          obj.NameExpected = false;
+          obj.TypeExpected = true;
+          if (root.empty()) root = token;
+        } else if (obj.TypeExpected) {
+          obj.TypeName = token;
+          obj.TypeExpected = false;
+        }
+        obj.PropName = token;
+        break;
+      }
+      case kwEnd:
+        obj.Name.clear();
+        obj.TypeName.clear();
+        break;
+      case kwObject:
+        obj.NameExpected = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace vkr
