@@ -208,6 +208,8 @@ void TLL1Parser::PrepareGrammar() {
 }
 
 void TLL1Parser::Compile(TRule& Rule) {
+  FRuleCache.clear();
+  FTerminalCache.clear();
   Rule.Compiled.clear();
   for (const std::string& Alt : Rule.Alternatives) {
     std::vector<TItem> Items;
@@ -230,12 +232,31 @@ void TLL1Parser::Compile(TRule& Rule) {
   Rule.IsCompiled = true;
 }
 
+void TLL1Parser::CacheItemNames() {
+  // Only names held by compiled items are cached: their addresses stay valid until the next
+  // compile, which empties the caches.
+  for (const auto& Entry : FRules) {
+    if (!Entry.second->IsCompiled) continue;
+    for (const std::vector<TItem>& Items : Entry.second->Compiled) {
+      for (const TItem& Item : Items) {
+        if (Item.ItemKind == TItem::Kind::Terminal) {
+          FTerminalCache[&Item.Name];
+        } else if (Item.ItemKind == TItem::Kind::Nonterminal) {
+          const auto Target = FRules.find(Item.Name);
+          if (Target != FRules.end()) FRuleCache[&Item.Name] = Target->second.get();
+        }
+      }
+    }
+  }
+}
+
 bool TLL1Parser::Parse(const std::string& Text, const std::string& StartRule, int& Pos) {
   PrepareGrammar();
   // The same text is usually parsed many times (once per object of a form file).
   if (Text != FText) FText = Text;
   FDepth = 0;
   FDepthExceeded = false;
+  for (auto& Entry : FTerminalCache) Entry.second.Known = false;
   FState->Pos = Pos;
   BeforeParse();
   bool Result = false;
@@ -263,10 +284,19 @@ bool TLL1Parser::Parse(const std::string& Text, const std::string& StartRule, in
 }
 
 bool TLL1Parser::ParseNonterminal(const std::string& Name) {
-  const auto It = FRules.find(Name);
-  if (It == FRules.end()) throw EGrammarError("Unknown nonterminal: " + Name);
-  TRule& Rule = *It->second;
-  if (!Rule.IsCompiled) Compile(Rule);
+  TRule* Found;
+  if (const auto Cached = FRuleCache.find(&Name); Cached != FRuleCache.end()) {
+    Found = Cached->second;
+  } else {
+    const auto It = FRules.find(Name);
+    if (It == FRules.end()) throw EGrammarError("Unknown nonterminal: " + Name);
+    Found = It->second.get();
+  }
+  TRule& Rule = *Found;
+  if (!Rule.IsCompiled) {
+    Compile(Rule);
+    CacheItemNames();
+  }
 
   // The depth count needs no unwinding on exceptions: Parse resets it.
   if (FDepth >= FMaxDepth) throw TDepthExceeded();
@@ -308,9 +338,16 @@ bool TLL1Parser::MatchAlternative(const std::vector<TItem>& Items) {
 }
 
 bool TLL1Parser::ParseTerminal(const std::string& Name) {
-  TCharSet Chars;
-  bool Single = false;
-  GetTerminalSet(Name, Chars, Single);
+  // Names of compiled items have a cache slot; a name from elsewhere is asked every time.
+  TTerminalEntry Local;
+  const auto Slot = FTerminalCache.find(&Name);
+  TTerminalEntry& Entry = Slot == FTerminalCache.end() ? Local : Slot->second;
+  if (!Entry.Known) {
+    GetTerminalSet(Name, Entry.Chars, Entry.Single);
+    Entry.Known = true;
+  }
+  const TCharSet& Chars = Entry.Chars;
+  const bool Single = Entry.Single;
   int P = FState->Pos;
   if (P < 1) return false;
   const int Size = static_cast<int>(FText.size());

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -121,6 +122,7 @@ class TLL1Parser {
   using TRules = std::map<std::string, std::unique_ptr<TRule>, TextLess>;
 
   void Compile(TRule& Rule);
+  void CacheItemNames();
   bool MatchAlternative(const std::vector<TItem>& Items);
 
   TRules FRules;
@@ -131,6 +133,16 @@ class TLL1Parser {
   int FDepth = 0;
   int FMaxDepth = kDefaultMaxDepth;
   bool FDepthExceeded = false;
+  // Look-ups by the address of a compiled item's name, so that the calls the engine makes
+  // itself skip the search by name. Rebuilt when rules are compiled.
+  std::unordered_map<const std::string*, TRule*> FRuleCache;
+  // Terminal sets per compiled item name, asked of GetTerminalSet once per parse.
+  struct TTerminalEntry {
+    bool Known = false;
+    bool Single = false;
+    TCharSet Chars;
+  };
+  std::unordered_map<const std::string*, TTerminalEntry> FTerminalCache;
   // One snapshot object per nesting depth, reused by every alternative tried at that depth.
   std::vector<std::unique_ptr<TParseState>> FSnapshots;
 };
