@@ -15,14 +15,16 @@ namespace {
 // Exclusive, UpdateMode, AliasName, DriverName, SQLDialect, ...) is dropped on conversion, so
 // a name belongs here only when the target class really has it: a name listed wrongly makes
 // the converted form fail to load, a name missing loses the user's setting.
+// Everything here is constant-initialised, so the tables are ready whenever a static object of
+// another file registers the classes.
 using TNames = std::initializer_list<const char*>;
 
-const TNames kComponent = {"Name", "Tag"};
+constexpr TNames kComponent = {"Name", "Tag"};
 
-const TNames kDataSet = {"Active",  "AutoCalcFields", "Filter",     "Filtered",
+constexpr TNames kDataSet = {"Active",  "AutoCalcFields", "Filter",     "Filtered",
                          "FilterOptions", "ObjectView", "Constraints"};
 
-const TNames kDataSetEvents = {
+constexpr TNames kDataSetEvents = {
     "BeforeOpen",    "AfterOpen",     "BeforeClose",    "AfterClose",     "BeforeInsert",
     "AfterInsert",   "BeforeEdit",    "AfterEdit",      "BeforePost",     "AfterPost",
     "BeforeCancel",  "AfterCancel",   "BeforeDelete",   "AfterDelete",    "BeforeScroll",
@@ -31,7 +33,7 @@ const TNames kDataSetEvents = {
     "OnUpdateRecord"};
 
 // What every dataset of the library adds to the dataset: where it runs, how it writes back.
-const TNames kVKRDataSet = {"Connection", "Transaction",   "UpdateTransaction", "SQLInsert",
+constexpr TNames kVKRDataSet = {"Connection", "Transaction",   "UpdateTransaction", "SQLInsert",
                             "SQLUpdate",  "SQLDelete",     "SQLRefresh",        "SQLLock",
                             "CachedUpdates", "UpdateObject", "ReadOnly",        "AutoCommit",
                             "KeyFields",  "IndexFieldNames"};
@@ -42,7 +44,7 @@ struct TClassTable {
   TNames Own;
 };
 
-const TClassTable kClassTables[] = {
+constexpr TClassTable kClassTables[] = {
     {"TVKRConnection",
      {&kComponent},
      {"Connected", "Database", "Server", "Port", "Username", "Password", "LoginPrompt",
