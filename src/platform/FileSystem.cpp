@@ -29,10 +29,12 @@ void SetErrno(std::string* Err, int Code) { SetErr(Err, std::strerror(Code)); }
 
 const char* const kAccessDenied = "Access is denied (the file is read-only)";
 
-// A read-only file in the sense of note [read-only files]; false when Path is no file.
-bool IsReadOnlyFile(const std::string& Path) {
+// A read-only file in the sense of note [read-only files]; false when Path is no file. Writing
+// goes through a link to its target (Follow); renaming and deleting affect the link itself.
+bool IsReadOnlyFile(const std::string& Path, bool Follow) {
   struct stat St {};
-  if (::lstat(Path.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) return false;
+  int Rc = Follow ? ::stat(Path.c_str(), &St) : ::lstat(Path.c_str(), &St);
+  if (Rc != 0 || !S_ISREG(St.st_mode)) return false;
   return (St.st_mode & S_IWUSR) == 0;
 }
 
@@ -133,7 +135,7 @@ bool TDiskFileSystem::ReadFile(const std::string& Path, std::string& Contents, s
 
 std::unique_ptr<TWriteFile> TDiskFileSystem::CreateFile(const std::string& Path,
                                                         std::string* Err) {
-  if (IsReadOnlyFile(Path)) {
+  if (IsReadOnlyFile(Path, true)) {
     SetErr(Err, kAccessDenied);
     return nullptr;
   }
@@ -146,7 +148,7 @@ std::unique_ptr<TWriteFile> TDiskFileSystem::CreateFile(const std::string& Path,
 }
 
 bool TDiskFileSystem::CopyFile(const std::string& Src, const std::string& Dst, std::string* Err) {
-  if (IsReadOnlyFile(Dst)) {
+  if (IsReadOnlyFile(Dst, true)) {
     SetErr(Err, kAccessDenied);
     return false;
   }
@@ -165,7 +167,7 @@ bool TDiskFileSystem::CopyFile(const std::string& Src, const std::string& Dst, s
 
 bool TDiskFileSystem::RenameFile(const std::string& From, const std::string& To,
                                  std::string* Err) {
-  if (IsReadOnlyFile(To)) {
+  if (IsReadOnlyFile(To, false)) {
     SetErr(Err, kAccessDenied);
     return false;
   }
@@ -186,7 +188,7 @@ bool TDiskFileSystem::RemoveFile(const std::string& Path, std::string* Err) {
     SetErrno(Err, EISDIR);
     return false;
   }
-  if (IsReadOnlyFile(Path)) {
+  if (IsReadOnlyFile(Path, false)) {
     SetErr(Err, kAccessDenied);
     return false;
   }

@@ -184,6 +184,23 @@ TEST(DiskFileSystem, ListsALinkAsAFile) {
   EXPECT_FALSE(Entries[0].IsDir) << "a tree walk must not follow a link out of the tree";
 }
 
+TEST(DiskFileSystem, WritingThroughALinkRespectsTheTargetsReadOnlyMark) {
+  TTempFolder T;
+  TDiskFileSystem Fs;
+  const std::string Target = T.Path() + "/target", Link = T.Path() + "/link";
+  ASSERT_TRUE(Fs.WriteFile(Target, "keep"));
+  ASSERT_TRUE(Fs.WriteFile(T.Path() + "/src", "new"));
+  ASSERT_EQ(::chmod(Target.c_str(), 0444), 0);
+  ASSERT_EQ(::symlink(Target.c_str(), Link.c_str()), 0);
+  EXPECT_FALSE(Fs.CopyFile(T.Path() + "/src", Link));
+  EXPECT_EQ(Fs.CreateFile(Link), nullptr);
+  std::string Back;
+  ASSERT_TRUE(Fs.ReadFile(Target, Back));
+  EXPECT_EQ(Back, "keep");
+  EXPECT_TRUE(Fs.RemoveFile(Link)) << "removing the link leaves the target alone";
+  EXPECT_EQ(Fs.Stat(Target), TFileKind::File);
+}
+
 TEST(DiskFileSystem, TempPathEndsWithASeparator) {
   TDiskFileSystem Fs;
   std::string T = Fs.TempPath();
