@@ -211,6 +211,11 @@ bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
   } catch (const std::exception&) {
     return false;
   }
+  OpenProjectUnits(ProjName, Units);
+  return true;
+}
+
+void THostIDE::OpenProjectUnits(const std::string& ProjName, const std::vector<TProjectUnit>& Units) {
   CloseAll();  // the host keeps one project at a time
   std::string FullName = fs::absolute(ProjName).lexically_normal().string();
   std::vector<std::shared_ptr<THostModuleInfo>> Infos;
@@ -225,7 +230,6 @@ bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
     FUnits.push_back(M);
     FModules.push_back(M);
   }
-  return true;
 }
 
 bool THostIDE::ReloadFile(const std::string& FileName) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ProjectFile.h"
 #include "host/ToolsAPI.h"
 
 namespace vkr {
@@ -144,6 +145,9 @@ class THostIDE : public IOTAModuleServices,
   /// Opens ProjName (a `.dpr`); NewProjGroup closes the open group first. An empty or
   /// unreadable name opens nothing and reports false.
   bool OpenProject(const std::string& ProjName, bool NewProjGroup) override;
+  /// Opens the project ProjName with the units Units, as if read from its uses clause (a
+  /// project that exists only in memory, or one read elsewhere); closes the open one first.
+  void OpenProjectUnits(const std::string& ProjName, const std::vector<TProjectUnit>& Units);
   /// Rereads FileName in the module holding it (names compared by equivalence, then
   /// without regard to case); false when no module holds it.
   bool ReloadFile(const std::string& FileName) override;

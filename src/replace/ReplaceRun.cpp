@@ -1,0 +1,210 @@
+// The replace run: the work list, the rewriting of every file into a temporary folder, the
+// backups, and the replacement of the originals at the very end.
+//
+// The layout of the outputs follows note [mirrored outputs] in Backup.cpp.
+
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include "host/IDEUtils.h"
+#include "host/ShellExecute.h"
+#include "platform/BusyIndicator.h"
+#include "platform/FileSystem.h"
+#include "replace/Replacer.h"
+#include "resources/RExpertRes.h"
+#include "util/FileUtils.h"
+#include "util/StringUtils.h"
+
+namespace vkr {
+
+namespace {
+
+template <class... Args>
+std::string Fmt(const char* Format, const Args&... A) {
+  int N = std::snprintf(nullptr, 0, Format, A...);
+  std::string R(static_cast<std::size_t>(N > 0 ? N : 0), '\0');
+  std::snprintf(R.data(), R.size() + 1, Format, A...);
+  return R;
+}
+
+// Runs its clean-up at the end of the scope, or earlier through Run, exactly once.
+class TScopeGuard {
+ public:
+  explicit TScopeGuard(std::function<void()> F) : FDone(std::move(F)) {}
+  ~TScopeGuard() { Run(); }
+  TScopeGuard(const TScopeGuard&) = delete;
+  TScopeGuard& operator=(const TScopeGuard&) = delete;
+  void Run() noexcept {
+    if (!FDone) return;
+    auto F = std::move(FDone);
+    FDone = nullptr;
+    try {
+      F();
+    } catch (...) {
+      // A clean-up must not replace the error that is on its way to the caller.
+    }
+  }
+
+ private:
+  std::function<void()> FDone;
+};
+
+bool IsUnitExt(const std::string& FileName) {
+  std::string Ext = UpperCase(ExtractFileExt(FileName));
+  return Ext == ".PAS" || Ext == ".DPR";
+}
+
+}  // namespace
+
+void TComponentReplacer::InitUnitList() {
+  FLog.WriteLine(res::SLogInitUnitList);
+  FFiles.Clear();
+  if (FOptions->Dest == sdFolder) {
+    ScanFolder(FOptions->Directory, FOptions->IncludeSubDirs);
+    return;
+  }
+  FFiles.SetText(FOptions->Units);
+  for (int I = 0, N = TIDEUtils::GetProjectModuleCount(); I < N; ++I) {
+    std::string Module = TIDEUtils::GetProjectModuleFileName(I);
+    if (Module.size() < 4 || UpperCase(Module.substr(Module.size() - 4)) != ".PAS") continue;
+    int At = FFiles.IndexOf(ExtractFileName(Module));
+    if (At >= 0) FFiles[At] = Module;
+  }
+}
+
+void TComponentReplacer::ScanFolder(const std::string& Dir, bool Recurse) {
+  std::vector<TDirEntry> Entries;
+  if (!FileSystem().ListDir(Dir, Entries)) return;
+  for (const auto& E : Entries) {
+    if (E.Name == "." || E.Name == "..") continue;
+    if (E.IsDir && Recurse)
+      ScanFolder(JoinPath(Dir, E.Name), true);
+    else if (IsUnitExt(E.Name))
+      FFiles.Add(JoinPath(Dir, E.Name));
+  }
+}
+
+void TComponentReplacer::ProcessFile(const std::string& FileName, const std::string& OutDir) {
+  FLog.WriteLine(Fmt(res::SLogProcessingFile, FileName.c_str()));
+  std::string Bytes, Err;
+  if (!FileSystem().ReadFile(FileName, Bytes, &Err))
+    throw EFOpenError(Fmt(res::SFailedOpenFile, FileName.c_str(), Err.c_str()));
+  std::string OutName = JoinPath(OutDir, ExtractFileName(FileName));
+  std::string Text;
+  Encoding Enc{};
+  if (IsUnitExt(FileName)) {
+    ReadText(Bytes, Enc, Text);
+    RewriteUnit(Text, FileName, Enc, OutName);
+  } else {
+    TRCData RC;
+    bool IsBinary = false;
+    ReadForm(Bytes, RC, Text, Enc, IsBinary, FileName);
+    std::size_t Nul = Text.find('\0');
+    if (Nul != std::string::npos) Text.resize(Nul);
+    RewriteForm(Text, OutName, RC, IsBinary, Enc);
+  }
+}
+
+void TComponentReplacer::ReplaceOriginals(const std::string& T) {
+  if (FChangedFiles > 0) FLog.WriteLine(res::SLogReplacingOriginals);
+  std::set<std::string> Done;  // a form file may stand twice in the work list
+  for (int I = 0; I < FFiles.Count(); ++I) {
+    const std::string F = FFiles[I];
+    if (!Done.insert(F).second) continue;
+    std::string Rel = RelativeFolderOf(F);
+    std::string Out = JoinPath(Rel.empty() ? T : JoinPath(T, Rel), ExtractFileName(F));
+    if (!FileSystem().FileExists(Out)) continue;
+    // A file that cannot be put in place does not stop the others; the run reports it.
+    std::string Err;
+    if (!ReplaceFileAtomic(Out, F, &Err)) {
+      FFailed.emplace_back(F, Err);
+      FLog.WriteLine(Fmt(res::SLogFailedReplaceFile, F.c_str(), Err.c_str()));
+    }
+  }
+}
+
+bool TComponentReplacer::Replace() {
+  TReplaceOptions& Opt = *FOptions;
+  FUndoList.Clear();
+  FChangedFiles = 0;
+  FProcessed.clear();
+  FFailed.clear();
+  FLogFileName.clear();
+  FUndoFilePath.clear();
+  const bool Backups = Opt.MakeBackup && !FDryRun;
+
+  // A dry run leaves the user's folders alone, its log included, unless told where to log.
+  if (!FLogFileOverride.empty() || (Opt.WriteLog && !FDryRun)) {
+    FLogFileName = FLogFileOverride;
+    if (FLogFileName.empty())
+      FLogFileName = JoinPath(Opt.Dest == sdFolder ? Opt.Directory
+                                                   : ExtractFileDir(TIDEUtils::GetProjectFileName()),
+                              res::SLogName);
+    FLog.Open(FLogFileName);
+  }
+
+  bool Result = false;
+  {
+    StartWait();
+    TScopeGuard StopGuard([this] {
+      FLog.Close();
+      StopWait();
+    });
+    InitUnitList();
+    TScopeGuard FilesGuard([this] { FFiles.Clear(); });
+    CreateBackupFolder();
+
+    FLog.WriteLine(res::SLogAllocTemp);
+    std::string T = CreateTempDir(res::STempDirPrefix, 1);
+    // Without a folder of its own the run would write into and then delete the current folder.
+    if (T.empty()) throw EFCreateError(Fmt(res::SFailedAllocTemp, FileSystem().TempPath().c_str()));
+    TScopeGuard TempGuard([T] { DeleteDir(T); });
+
+    FDatabases.Clear();
+    const int N0 = FFiles.Count();
+    bool PreScan = Opt.Dest == sdProject;
+    for (int I = 0; I < FFiles.Count();) {
+      const std::string Entry = FFiles[I];
+      if (PreScan && I >= N0) {
+        ScanDatabases(Entry);
+        if (I == FFiles.Count() - 1) {
+          PreScan = false;
+          I = N0;
+        } else {
+          ++I;
+        }
+        continue;
+      }
+      std::string Rel = RelativeFolderOf(Entry);
+      std::string OutDir = T;
+      if (!Rel.empty()) {
+        OutDir = JoinPath(T, Rel);
+        ForceDir(OutDir);
+      }
+      ReportProgress(static_cast<std::size_t>(I), static_cast<std::size_t>(FFiles.Count()), Entry);
+      const int Before = FChangedFiles;
+      ProcessFile(Entry, OutDir);
+      const bool Changed = FChangedFiles > Before;
+      FProcessed.emplace_back(Entry, Changed);
+      if (Changed && Backups) BackupFile(Entry);
+      ++I;
+    }
+    ReportProgress(static_cast<std::size_t>(FFiles.Count()), static_cast<std::size_t>(FFiles.Count()), {});
+
+    if (!FDryRun) ReplaceOriginals(T);
+    if (Backups) WriteUndoFile();
+    Result = FFailed.empty();
+    FLog.WriteLine(res::SLogRemovingTemp);
+    TempGuard.Run();
+    FilesGuard.Run();
+    if (Result)
+      FLog.WriteLine(res::SLogReplaceDone);
+    else
+      FLog.WriteLine(Fmt(res::SLogReplaceIncomplete, static_cast<int>(FFailed.size())));
+  }
+  if (Opt.WriteLog && Opt.ViewLog && !FDryRun) ShellOpen(FLogFileName);
+  return Result;
+}
+
+}  // namespace vkr
