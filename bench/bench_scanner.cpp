@@ -19,7 +19,8 @@ std::string MakeSource(size_t Size) {
       "unit Orders;\r\n\r\n{ Order entry: one TQuery per table. }\r\n\r\ninterface\r\n\r\n"
       "uses\r\n  Windows, SysUtils, Classes, Forms, DB, DBTables;\r\n\r\ntype\r\n"
       "  TOrdersForm = class(TForm)\r\n    Database1: TDatabase;\r\n    Orders: TQuery;\r\n"
-      "    Customers: TTable; // the customer master\r\n    procedure FormCreate(Sender: TObject);\r\n"
+      "    Customers: TTable; // the customer master\r\n    procedure FormCreate(Sender: "
+      "TObject);\r\n"
       "  end;\r\n\r\nimplementation\r\n\r\n{$R *.DFM}\r\n\r\n"
       "procedure TOrdersForm.FormCreate(Sender: TObject);\r\nbegin\r\n"
       "  Orders.SQL.Text := 'select * from ORDERS where ID = :ID';\r\n"
@@ -60,8 +61,7 @@ void BM_RewriteUnit(benchmark::State& state) {
   TFileSystemScope scope(mem);
   mem.MakeDir("/out", nullptr);
   TReplaceOptions options("BDE/IBX");
-  TComponentReplacer r(FormParserClass(), "DBTables", ", Pellwick, VKR, Tarnix, VKRError",
-                       options);
+  TComponentReplacer r(FormParserClass(), "DBTables", ", Pellwick, VKR, Tarnix, VKRError", options);
   r.AddClass("TQuery", "TVKRQuery");
   r.AddClass("TTable", "TVKRTable");
   r.AddClass("TDatabase", "TVKRConnection");

@@ -30,9 +30,15 @@ const PasTables& Tables() {
 
 }  // namespace
 
-const TIntValueStringList& TPasParser::SymbolTable() { return Tables().symbols; }
-const TIntValueStringList& TPasParser::KeywordTable() { return Tables().keywords; }
-const TCharSet& TPasParser::SymbolStartChars() { return Tables().symbolStart; }
+const TIntValueStringList& TPasParser::SymbolTable() {
+  return Tables().symbols;
+}
+const TIntValueStringList& TPasParser::KeywordTable() {
+  return Tables().keywords;
+}
+const TCharSet& TPasParser::SymbolStartChars() {
+  return Tables().symbolStart;
+}
 
 TPasParser::TPasParser(std::string Text) : TParser(std::move(Text)) {
   const PasTables& t = Tables();
@@ -54,6 +60,8 @@ bool TPasParser::IsNumberChar(unsigned char C) const {
   return C == '$' || (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f');
 }
 
-bool TPasParser::IsStringQuoteChar(unsigned char C) const { return C == '\''; }
+bool TPasParser::IsStringQuoteChar(unsigned char C) const {
+  return C == '\'';
+}
 
 }  // namespace vkr

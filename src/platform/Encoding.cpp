@@ -70,7 +70,9 @@ std::string Utf16ToHeld(std::string_view b) {
   return out;
 }
 
-inline bool IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
+inline bool IsCont(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
 std::string HeldToUtf16(std::string_view t) {
   std::string out;

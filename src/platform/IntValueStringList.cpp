@@ -48,7 +48,7 @@ int TIntValueStringList::IndexOf(std::string_view Key) const {
       hi = mid;
   }
   return lo < entries_.size() && CompareKeys(entries_[lo].key, Key) == 0 ? static_cast<int>(lo)
-                                                                          : -1;
+                                                                         : -1;
 }
 
 bool TIntValueStringList::Find(std::string_view Key, int& Value) const {

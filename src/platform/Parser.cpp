@@ -23,7 +23,9 @@ inline unsigned char Fold(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
 }
 
-inline bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+inline bool IsLineBreak(char c) {
+  return c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -68,8 +70,9 @@ void TParser::InitParser() {
     }
     // The longest symbol wins, so try longer keys first.
     for (auto& list : longSymbols_)
-      std::stable_sort(list.begin(), list.end(),
-                       [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+      std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        return a.first.size() > b.first.size();
+      });
   }
 
   keywordMin_ = SIZE_MAX;
@@ -87,7 +90,9 @@ void TParser::InitParser() {
   stale_ = false;
 }
 
-bool TParser::IsBlank(unsigned char C) const { return C <= ' '; }
+bool TParser::IsBlank(unsigned char C) const {
+  return C <= ' ';
+}
 
 bool TParser::IsSymbolChar(unsigned char C) const {
   return (C >= '!' && C <= '/') || (C >= ':' && C <= '@') || (C >= '[' && C <= '`') ||
@@ -101,11 +106,17 @@ bool TParser::IsAlpha(unsigned char C) const {
   return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || C >= 128;
 }
 
-bool TParser::IsNumberChar(unsigned char C) const { return C >= '0' && C <= '9'; }
+bool TParser::IsNumberChar(unsigned char C) const {
+  return C >= '0' && C <= '9';
+}
 
-bool TParser::IsStringQuoteChar(unsigned char C) const { return C == '\'' || C == '"'; }
+bool TParser::IsStringQuoteChar(unsigned char C) const {
+  return C == '\'' || C == '"';
+}
 
-unsigned char TParser::ToRightQuote(unsigned char C) const { return C; }
+unsigned char TParser::ToRightQuote(unsigned char C) const {
+  return C;
+}
 
 bool TParser::IsInlineComment(unsigned char C, size_t Pos) const {
   return C == '/' && Pos + 1 < text_.size() && text_[Pos + 1] == '/';

@@ -22,7 +22,9 @@ bool IsLetter(char c) {
 }
 
 // Characters of a form's file name in a resource directive.
-bool IsNameChar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
+bool IsNameChar(char c) {
+  return IsLetter(c) || (c >= '0' && c <= '9') || c == '_';
+}
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
@@ -104,12 +106,12 @@ void TComponentReplacer::ProcessComment(std::string& Token, const std::string& F
       size_t start = dot;
       while (start > 0 && IsNameChar(Token[start - 1])) --start;
       if (start == dot) return;
-      form = JoinPath(ExtractFileDir(FileName), Token.substr(start, dot - start) + Token.substr(dot, 4));
+      form = JoinPath(ExtractFileDir(FileName),
+                      Token.substr(start, dot - start) + Token.substr(dot, 4));
     }
     const std::string found = FindFormFile(form);
     // A form named twice (two directives, or two units sharing it) is rewritten once.
-    if (!found.empty() &&
-        std::find(FFiles.begin(), FFiles.end(), found) == FFiles.end())
+    if (!found.empty() && std::find(FFiles.begin(), FFiles.end(), found) == FFiles.end())
       FFiles.Add(found);
     return;
   }

@@ -51,7 +51,9 @@ class UnitGenerator {
 
  private:
   int Pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
-  char OneOf(const std::string& s) { return s[static_cast<size_t>(Pick(static_cast<int>(s.size())))]; }
+  char OneOf(const std::string& s) {
+    return s[static_cast<size_t>(Pick(static_cast<int>(s.size())))];
+  }
   int LastCode() const { return tokens_.empty() ? tkEnd : tokens_.back().first; }
   bool LastIsWord() const {
     const int c = LastCode();
@@ -178,8 +180,9 @@ TEST(PasParserProperty, GeneratedUnitsGiveTheirTokens) {
       const auto show = [&](const Tokens& t) {
         return i < t.size() ? std::to_string(t[i].first) + " [" + t[i].second + "]" : "(end)";
       };
-      FAIL() << "round " << round << ", token " << i << ": got " << show(s.tokens)
-             << ", expected " << show(expected) << "\n" << text;
+      FAIL() << "round " << round << ", token " << i << ": got " << show(s.tokens) << ", expected "
+             << show(expected) << "\n"
+             << text;
     }
     size_t offset = 0;
     for (size_t i = 0; i < s.tokens.size(); ++i) {
@@ -193,8 +196,12 @@ TEST(PasParserProperty, GeneratedUnitsGiveTheirTokens) {
 bool IsLetter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 128;
 }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsLineBreak(char c) {
+  return c == '\r' || c == '\n';
+}
 
 void CheckToken(int code, const std::string& t, const std::string& text, size_t start) {
   ASSERT_FALSE(t.empty());

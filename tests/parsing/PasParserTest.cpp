@@ -37,7 +37,7 @@ TEST(PasParser, TablesHoldTheSymbolsAndKeywords) {
 
   const TIntValueStringList& kw = TPasParser::KeywordTable();
   ASSERT_EQ(kw.Count(), 6u);
-  const std::pair<const char*, int> keywords[] = {{"END", kwEnd},   {"INHERITED", kwInherited},
+  const std::pair<const char*, int> keywords[] = {{"END", kwEnd},       {"INHERITED", kwInherited},
                                                   {"INLINE", kwInline}, {"ITEM", kwItem},
                                                   {"OBJECT", kwObject}, {"USES", kwUses}};
   for (auto [key, code] : keywords) {
@@ -54,8 +54,8 @@ TEST(PasParser, CharacterClasses) {
     const bool symbol = (c >= '!' && c <= '/' && c != '$') || (c >= ':' && c <= '@') ||
                         std::string("[\\]^`{|}~").find(static_cast<char>(c)) != std::string::npos;
     EXPECT_EQ(p.IsSymbolChar(ch), symbol) << c;
-    const bool number = c == '$' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') ||
-                        (c >= 'a' && c <= 'f');
+    const bool number =
+        c == '$' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
     EXPECT_EQ(p.IsNumberChar(ch), number) << c;
     EXPECT_EQ(p.IsStringQuoteChar(ch), c == '\'') << c;
   }
@@ -84,10 +84,10 @@ TEST(PasParser, FormHeaderLine) {
 
 TEST(PasParser, KeywordsIgnoreCaseButOnlyAsWholeWords) {
   const std::pair<const char*, int> cases[] = {
-      {"object", kwObject}, {"Object", kwObject},  {"OBJECT", kwObject}, {"oBjEcT", kwObject},
-      {"objects", tkIdent}, {"object1", tkIdent},  {"_object", tkIdent}, {"inherited", kwInherited},
-      {"Inline", kwInline}, {"item", kwItem},      {"end", kwEnd},       {"uses", kwUses},
-      {"used", tkIdent},    {"Tobject", tkIdent},  {"objec", tkIdent},
+      {"object", kwObject}, {"Object", kwObject}, {"OBJECT", kwObject}, {"oBjEcT", kwObject},
+      {"objects", tkIdent}, {"object1", tkIdent}, {"_object", tkIdent}, {"inherited", kwInherited},
+      {"Inline", kwInline}, {"item", kwItem},     {"end", kwEnd},       {"uses", kwUses},
+      {"used", tkIdent},    {"Tobject", tkIdent}, {"objec", tkIdent},
   };
   for (auto [text, code] : cases) EXPECT_EQ(Scan(text), (Tokens{{code, text}})) << text;
 }
@@ -99,7 +99,8 @@ TEST(PasParser, UsesClauseAndAssignment) {
                                                   {symComma, ","},
                                                   {tkIdent, "Forms"},
                                                   {symSemicolon, ";"}}));
-  EXPECT_EQ(Scan("a:=b"), (Tokens{{tkIdent, "a"}, {symColon, ":"}, {symEquals, "="}, {tkIdent, "b"}}));
+  EXPECT_EQ(Scan("a:=b"),
+            (Tokens{{tkIdent, "a"}, {symColon, ":"}, {symEquals, "="}, {tkIdent, "b"}}));
 }
 
 TEST(PasParser, StringsAreOneTokenWithOrWithoutQuotes) {
@@ -110,15 +111,18 @@ TEST(PasParser, StringsAreOneTokenWithOrWithoutQuotes) {
                                                     {tkBlank, " "},
                                                     {tkString, "'It''s a TQuery'"},
                                                     {symSemicolon, ";"}}));
-  EXPECT_EQ(Scan("DatabaseName = 'DBDEMOS'", false),
-            (Tokens{{tkIdent, "DatabaseName"},
-                    {tkBlank, " "},
-                    {symEquals, "="},
-                    {tkBlank, " "},
-                    {tkString, "DBDEMOS"}}));
+  EXPECT_EQ(Scan("DatabaseName = 'DBDEMOS'", false), (Tokens{{tkIdent, "DatabaseName"},
+                                                             {tkBlank, " "},
+                                                             {symEquals, "="},
+                                                             {tkBlank, " "},
+                                                             {tkString, "DBDEMOS"}}));
   // Character codes between literals are symbols and numbers, not part of a literal.
-  EXPECT_EQ(Scan("'a'#13#10'b'"), (Tokens{{tkString, "'a'"}, {3, "#"}, {tkNumber, "13"},
-                                         {3, "#"}, {tkNumber, "10"}, {tkString, "'b'"}}));
+  EXPECT_EQ(Scan("'a'#13#10'b'"), (Tokens{{tkString, "'a'"},
+                                          {3, "#"},
+                                          {tkNumber, "13"},
+                                          {3, "#"},
+                                          {tkNumber, "10"},
+                                          {tkString, "'b'"}}));
 }
 
 TEST(PasParser, CommentsAreOneTokenWithTheirDelimiters) {
@@ -128,7 +132,7 @@ TEST(PasParser, CommentsAreOneTokenWithTheirDelimiters) {
       {"{ it's }'s'", {{tkComment, "{ it's }"}, {tkString, "'s'"}}},
       {"(* TQuery { *)x", {{tkComment, "(* TQuery { *)"}, {tkIdent, "x"}}},
       {"// don't\r\nx", {{tkComment, "// don't"}, {tkBlank, "\r\n"}, {tkIdent, "x"}}},
-      {"{ open TQuery", {{tkComment, "{ open TQuery"}}},      // unterminated: to the end
+      {"{ open TQuery", {{tkComment, "{ open TQuery"}}},  // unterminated: to the end
       {"(* open", {{tkComment, "(* open"}}},
       {"//", {{tkComment, "//"}}},
       {"a/b", {{tkIdent, "a"}, {14, "/"}, {tkIdent, "b"}}},
@@ -143,7 +147,8 @@ TEST(PasParser, UnusualCharacters) {
       {"$", {{tkNumber, "$"}}},
       {"_", {{tkIdent, "_"}}},
       {"_Query", {{tkIdent, "_Query"}}},
-      {"} | ~", {{tkSymbol, "}"}, {tkBlank, " "}, {tkSymbol, "|"}, {tkBlank, " "}, {tkSymbol, "~"}}},
+      {"} | ~",
+       {{tkSymbol, "}"}, {tkBlank, " "}, {tkSymbol, "|"}, {tkBlank, " "}, {tkSymbol, "~"}}},
       {"TQuery\xC3\xA9", {{tkIdent, "TQuery\xC3\xA9"}}},  // a non-ASCII letter keeps it whole
       {"\xE9TQuery", {{tkIdent, "\xE9TQuery"}}},
       {"a\0b"s, {{tkIdent, "a"}, {tkBlank, "\0"s}, {tkIdent, "b"}}},

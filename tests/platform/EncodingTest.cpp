@@ -32,10 +32,10 @@ TEST(Encoding, MarkDecidesTheEncoding) {
       {"\xFF\xFE", Encoding::Unicode, ""},
       {"\xEF\xBB\xBFx\xC3\xA9", Encoding::UTF8, "x\xC3\xA9"},
       {"\xEF\xBB\xBF", Encoding::UTF8, ""},
-      {"\xEF\xBB", Encoding::Default, "\xEF\xBB"},        // a cut-off mark is text
+      {"\xEF\xBB", Encoding::Default, "\xEF\xBB"},  // a cut-off mark is text
       {"\xFF", Encoding::Default, "\xFF"},
       {"\xFE\xFF\0u"s, Encoding::Default, "\xFE\xFF\0u"s},  // big-endian is not recognised
-      {"\xE9t\xE9", Encoding::Default, "\xE9t\xE9"},       // ANSI bytes stay as they are
+      {"\xE9t\xE9", Encoding::Default, "\xE9t\xE9"},        // ANSI bytes stay as they are
   };
   for (const Case& c : cases) {
     const TDecodedText d = DecodeText(c.bytes);
@@ -48,17 +48,22 @@ TEST(Encoding, MarkDecidesTheEncoding) {
 TEST(Encoding, Utf16CharactersOutsideTheAnsiCodePageSurvive) {
   // Greek, CJK and an emoji (a surrogate pair) are held as UTF-8.
   const std::string utf16 = Units({0x3B1, 0x4E2D, 0xD83D, 0xDE00, 'A'});
-  EXPECT_EQ(GetString(Encoding::Unicode, utf16), "\xCE\xB1\xE4\xB8\xAD\xF0\x9F\x98\x80" "A");
-  EXPECT_EQ(GetBytes(Encoding::Unicode, "\xCE\xB1\xE4\xB8\xAD\xF0\x9F\x98\x80" "A"), utf16);
+  EXPECT_EQ(GetString(Encoding::Unicode, utf16),
+            "\xCE\xB1\xE4\xB8\xAD\xF0\x9F\x98\x80"
+            "A");
+  EXPECT_EQ(GetBytes(Encoding::Unicode,
+                     "\xCE\xB1\xE4\xB8\xAD\xF0\x9F\x98\x80"
+                     "A"),
+            utf16);
 }
 
 TEST(Encoding, MalformedUtf16ComesBackByteForByte) {
   const std::string cases[] = {
-      Units({0xD800}),                   // lone high surrogate at the end
-      Units({0xDC00, 'a'}),              // lone low surrogate
-      Units({0xD800, 'a', 0xDBFF}),      // high surrogate not followed by a low one
-      Units({0xDBFF, 0xD800, 0xDC00}),   // high, then a proper pair
-      Units({'a', 'b'}) + "\x42",        // odd number of bytes
+      Units({0xD800}),                  // lone high surrogate at the end
+      Units({0xDC00, 'a'}),             // lone low surrogate
+      Units({0xD800, 'a', 0xDBFF}),     // high surrogate not followed by a low one
+      Units({0xDBFF, 0xD800, 0xDC00}),  // high, then a proper pair
+      Units({'a', 'b'}) + "\x42",       // odd number of bytes
       Units({0xFFFF, 0xFEFF, 0}) + "\xFF",
   };
   for (const std::string& c : cases) {

@@ -63,9 +63,18 @@ TEST(Parser, BaseSkipsBlanksAndCommentsAndReadsStringsWithoutQuotes) {
 
 TEST(Parser, LongestSymbolWinsAndKeywordsIgnoreCase) {
   SqlLikeParser p("a:=b<>c<<=d<e:f select Selected");
-  EXPECT_EQ(ReadAll(p), (Tokens{{tkIdent, "a"},    {2, ":="}, {tkIdent, "b"},  {4, "<>"},
-                                {tkIdent, "c"},    {5, "<<="}, {tkIdent, "d"}, {3, "<"},
-                                {tkIdent, "e"},    {1, ":"},  {tkIdent, "f"},  {10, "select"},
+  EXPECT_EQ(ReadAll(p), (Tokens{{tkIdent, "a"},
+                                {2, ":="},
+                                {tkIdent, "b"},
+                                {4, "<>"},
+                                {tkIdent, "c"},
+                                {5, "<<="},
+                                {tkIdent, "d"},
+                                {3, "<"},
+                                {tkIdent, "e"},
+                                {1, ":"},
+                                {tkIdent, "f"},
+                                {10, "select"},
                                 {tkIdent, "Selected"}}));
 }
 
@@ -79,12 +88,9 @@ TEST(Parser, StringLiteralsWithoutQuotes) {
     const char* text;
     const char* content;
   } cases[] = {
-      {"'abc'", "abc"},
-      {"''", ""},
-      {"'a''b'''", "a'b'"},
-      {"'open\nnext", "open"},  // unterminated: ends before the line break
-      {"'open", "open"},
-      {"'", ""},
+      {"'abc'", "abc"},     {"''", ""},
+      {"'a''b'''", "a'b'"}, {"'open\nnext", "open"},  // unterminated: ends before the line break
+      {"'open", "open"},    {"'", ""},
   };
   for (const Case& c : cases) {
     TParser p(c.text);

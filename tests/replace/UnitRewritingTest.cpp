@@ -22,7 +22,8 @@ const char kAddition[] = ", Pellwick, VKR, Tarnix, VKRError";
 // A replacer with a BDE-like class map over an in-memory file system holding /app and /out.
 class UnitRewriting : public ::testing::Test {
  protected:
-  UnitRewriting() : options_("BDE/IBX"), replacer_(FormParserClass(), "DBTables", kAddition, options_) {
+  UnitRewriting()
+      : options_("BDE/IBX"), replacer_(FormParserClass(), "DBTables", kAddition, options_) {
     for (auto [from, to] : {std::pair{"TQuery", "TVKRQuery"},
                             {"TwwQuery", "TVKRQuery"},
                             {"TTable", "TVKRTable"},
@@ -59,7 +60,8 @@ class UnitRewriting : public ::testing::Test {
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const TLogWriter& log = replacer_.Log();
-      if (!line.empty() && line != log.Heading && (log.CreatedLabel.empty() || line.rfind(log.CreatedLabel, 0) != 0))
+      if (!line.empty() && line != log.Heading &&
+          (log.CreatedLabel.empty() || line.rfind(log.CreatedLabel, 0) != 0))
         entries.push_back(line);
     }
     mem_.RemoveFile("/out/log.txt", nullptr);
@@ -161,13 +163,14 @@ class ConnectionReplacer : public TComponentReplacer {
 TEST_F(UnitRewriting, ReplacementTextOfASubclassInCodeButNotInComments) {
   ConnectionReplacer r(FormParserClass(), "DBTables", kAddition, options_);
   r.AddClass("TDatabase", "TVKRConnection");
-  EXPECT_EQ(Rewrite(r, "    Database1: TDatabase; { TDatabase }"),
-            "    Database1: TVKRConnection;\r\n    Transaction1: TVKRTransaction; { TVKRConnection }");
+  EXPECT_EQ(
+      Rewrite(r, "    Database1: TDatabase; { TDatabase }"),
+      "    Database1: TVKRConnection;\r\n    Transaction1: TVKRTransaction; { TVKRConnection }");
 }
 
 TEST_F(UnitRewriting, ResourceDirectivesFindTheFormFiles) {
-  for (const char* f : {"/app/Main.dfm", "/app/Other.DFM", "/app/Unit1.dfm", "/app/Main.nfm",
-                        "/app/Main.RES"})
+  for (const char* f :
+       {"/app/Main.dfm", "/app/Other.DFM", "/app/Unit1.dfm", "/app/Main.nfm", "/app/Main.RES"})
     mem_.WriteFile(f, "object X: TForm end");
   struct Case {
     const char* directive;
