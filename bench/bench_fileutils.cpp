@@ -62,8 +62,8 @@ void BM_FindClass(benchmark::State& State) {
     R.AddClass(Old, "TNew");
   }
   // Mostly misses, as in real code where few identifiers are class names.
-  const std::string Names[] = {"Query1", "TQuery", "Result", "tquery", "Inc", "TForm",
-                               "Sender", "TwwTable"};
+  const std::string Names[] = {"Query1", "TQuery", "Result", "tquery",
+                               "Inc",    "TForm",  "Sender", "TwwTable"};
   std::string New;
   size_t I = 0;
   for (auto _ : State) {

@@ -25,7 +25,9 @@ void SetErr(std::string* Err, const std::string& Message) {
   if (Err) *Err = Message;
 }
 
-void SetErrno(std::string* Err, int Code) { SetErr(Err, std::strerror(Code)); }
+void SetErrno(std::string* Err, int Code) {
+  SetErr(Err, std::strerror(Code));
+}
 
 const char* const kAccessDenied = "Access is denied (the file is read-only)";
 
@@ -79,17 +81,28 @@ class TDiskWriteFile : public TWriteFile {
 
 const char* FileOpName(TFileOp Op) {
   switch (Op) {
-    case TFileOp::Read: return "Read";
-    case TFileOp::Create: return "Create";
-    case TFileOp::WriteData: return "WriteData";
-    case TFileOp::Copy: return "Copy";
-    case TFileOp::Rename: return "Rename";
-    case TFileOp::RemoveFile: return "RemoveFile";
-    case TFileOp::MakeDir: return "MakeDir";
-    case TFileOp::RemoveDir: return "RemoveDir";
-    case TFileOp::List: return "List";
-    case TFileOp::Stat: return "Stat";
-    case TFileOp::TempPath: return "TempPath";
+    case TFileOp::Read:
+      return "Read";
+    case TFileOp::Create:
+      return "Create";
+    case TFileOp::WriteData:
+      return "WriteData";
+    case TFileOp::Copy:
+      return "Copy";
+    case TFileOp::Rename:
+      return "Rename";
+    case TFileOp::RemoveFile:
+      return "RemoveFile";
+    case TFileOp::MakeDir:
+      return "MakeDir";
+    case TFileOp::RemoveDir:
+      return "RemoveDir";
+    case TFileOp::List:
+      return "List";
+    case TFileOp::Stat:
+      return "Stat";
+    case TFileOp::TempPath:
+      return "TempPath";
   }
   return "?";
 }
@@ -133,8 +146,7 @@ bool TDiskFileSystem::ReadFile(const std::string& Path, std::string& Contents, s
   return true;
 }
 
-std::unique_ptr<TWriteFile> TDiskFileSystem::CreateFile(const std::string& Path,
-                                                        std::string* Err) {
+std::unique_ptr<TWriteFile> TDiskFileSystem::CreateFile(const std::string& Path, std::string* Err) {
   if (IsReadOnlyFile(Path, true)) {
     SetErr(Err, kAccessDenied);
     return nullptr;
@@ -165,8 +177,7 @@ bool TDiskFileSystem::CopyFile(const std::string& Src, const std::string& Dst, s
   return true;
 }
 
-bool TDiskFileSystem::RenameFile(const std::string& From, const std::string& To,
-                                 std::string* Err) {
+bool TDiskFileSystem::RenameFile(const std::string& From, const std::string& To, std::string* Err) {
   if (IsReadOnlyFile(To, false)) {
     SetErr(Err, kAccessDenied);
     return false;
@@ -601,7 +612,9 @@ TFileSystem& Disk() {
 }
 }  // namespace
 
-TFileSystem& FileSystem() { return g_installed ? *g_installed : Disk(); }
+TFileSystem& FileSystem() {
+  return g_installed ? *g_installed : Disk();
+}
 
 TFileSystem* SetFileSystem(TFileSystem* Fs) {
   TFileSystem* Previous = g_installed;

@@ -122,10 +122,14 @@ class TFileSystem {
 /// of the process (see note [read-only files] in FileSystem.cpp).
 class TDiskFileSystem : public TFileSystem {
  public:
-  bool ReadFile(const std::string& Path, std::string& Contents, std::string* Err = nullptr) override;
-  std::unique_ptr<TWriteFile> CreateFile(const std::string& Path, std::string* Err = nullptr) override;
-  bool CopyFile(const std::string& Src, const std::string& Dst, std::string* Err = nullptr) override;
-  bool RenameFile(const std::string& From, const std::string& To, std::string* Err = nullptr) override;
+  bool ReadFile(const std::string& Path, std::string& Contents,
+                std::string* Err = nullptr) override;
+  std::unique_ptr<TWriteFile> CreateFile(const std::string& Path,
+                                         std::string* Err = nullptr) override;
+  bool CopyFile(const std::string& Src, const std::string& Dst,
+                std::string* Err = nullptr) override;
+  bool RenameFile(const std::string& From, const std::string& To,
+                  std::string* Err = nullptr) override;
   bool RemoveFile(const std::string& Path, std::string* Err = nullptr) override;
   TMakeDirResult MakeDir(const std::string& Path, std::string* Err = nullptr) override;
   bool RemoveDir(const std::string& Path, std::string* Err = nullptr) override;
@@ -143,10 +147,14 @@ class TMemFileSystem : public TFileSystem {
   /// Creates an empty file system whose paths use Separator; TempPath is TempDir.
   explicit TMemFileSystem(char Separator = '/', std::string TempDir = "/tmp/");
 
-  bool ReadFile(const std::string& Path, std::string& Contents, std::string* Err = nullptr) override;
-  std::unique_ptr<TWriteFile> CreateFile(const std::string& Path, std::string* Err = nullptr) override;
-  bool CopyFile(const std::string& Src, const std::string& Dst, std::string* Err = nullptr) override;
-  bool RenameFile(const std::string& From, const std::string& To, std::string* Err = nullptr) override;
+  bool ReadFile(const std::string& Path, std::string& Contents,
+                std::string* Err = nullptr) override;
+  std::unique_ptr<TWriteFile> CreateFile(const std::string& Path,
+                                         std::string* Err = nullptr) override;
+  bool CopyFile(const std::string& Src, const std::string& Dst,
+                std::string* Err = nullptr) override;
+  bool RenameFile(const std::string& From, const std::string& To,
+                  std::string* Err = nullptr) override;
   bool RemoveFile(const std::string& Path, std::string* Err = nullptr) override;
   TMakeDirResult MakeDir(const std::string& Path, std::string* Err = nullptr) override;
   bool RemoveDir(const std::string& Path, std::string* Err = nullptr) override;
@@ -215,10 +223,14 @@ class TFaultFileSystem : public TFileSystem {
   /// Number of calls that a rule failed.
   int Failures() const { return failures_; }
 
-  bool ReadFile(const std::string& Path, std::string& Contents, std::string* Err = nullptr) override;
-  std::unique_ptr<TWriteFile> CreateFile(const std::string& Path, std::string* Err = nullptr) override;
-  bool CopyFile(const std::string& Src, const std::string& Dst, std::string* Err = nullptr) override;
-  bool RenameFile(const std::string& From, const std::string& To, std::string* Err = nullptr) override;
+  bool ReadFile(const std::string& Path, std::string& Contents,
+                std::string* Err = nullptr) override;
+  std::unique_ptr<TWriteFile> CreateFile(const std::string& Path,
+                                         std::string* Err = nullptr) override;
+  bool CopyFile(const std::string& Src, const std::string& Dst,
+                std::string* Err = nullptr) override;
+  bool RenameFile(const std::string& From, const std::string& To,
+                  std::string* Err = nullptr) override;
   bool RemoveFile(const std::string& Path, std::string* Err = nullptr) override;
   TMakeDirResult MakeDir(const std::string& Path, std::string* Err = nullptr) override;
   bool RemoveDir(const std::string& Path, std::string* Err = nullptr) override;

@@ -6,7 +6,9 @@ namespace vkr {
 
 TReplaceOptions::TReplaceOptions(std::string Name) : Name(std::move(Name)) {}
 
-std::string TReplaceOptions::Title() const { return Name + " Migration Wizard"; }
+std::string TReplaceOptions::Title() const {
+  return Name + " Migration Wizard";
+}
 
 void TReplaceOptions::Load(TRegIniFile& Reg, const std::string& Section) {
   Dest = static_cast<std::uint8_t>(Reg.ReadInteger(Section, "Dest", Dest) & 0xFF);

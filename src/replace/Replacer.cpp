@@ -7,8 +7,8 @@
 namespace vkr {
 
 TComponentReplacer::TComponentReplacer(const TFormParserClass& FormParserClass,
-                                       const std::string& UnitName,
-                                       const std::string& UsesAddition, TReplaceOptions& Options)
+                                       const std::string& UnitName, const std::string& UsesAddition,
+                                       TReplaceOptions& Options)
     : FUnitName(UpperCase(UnitName)), FUsesAddition(UsesAddition), FOptions(&Options) {
   FFormParser = FormParserClass(FormParseStateClass());
   FFormParser->OnGetDatabaseComponent = [this](const std::string& PropName,
@@ -25,9 +25,10 @@ TComponentReplacer::~TComponentReplacer() = default;
 void TComponentReplacer::AddClass(const std::string& OldName, const std::string& NewName) {
   FNewClasses.push_back(NewName);
   int Index = static_cast<int>(FNewClasses.size()) - 1;
-  auto Pos = std::lower_bound(
-      FOldClasses.begin(), FOldClasses.end(), OldName,
-      [](const TClassEntry& E, const std::string& Name) { return CompareText(E.OldName, Name) < 0; });
+  auto Pos = std::lower_bound(FOldClasses.begin(), FOldClasses.end(), OldName,
+                              [](const TClassEntry& E, const std::string& Name) {
+                                return CompareText(E.OldName, Name) < 0;
+                              });
   // The first pair added for a name wins.
   if (Pos != FOldClasses.end() && SameText(Pos->OldName, OldName)) return;
   FOldClasses.insert(Pos, TClassEntry{OldName, Index});

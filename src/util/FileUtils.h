@@ -10,8 +10,8 @@ namespace vkr {
 
 /// How paths are separated: the separator and whether "X:" drive prefixes exist.
 struct TPathRules {
-  char Sep;     ///< the folder separator
-  bool Drives;  ///< ":" ends a drive prefix ("C:") and is a delimiter of the path functions
+  char Sep;         ///< the folder separator
+  bool Drives;      ///< ":" ends a drive prefix ("C:") and is a delimiter of the path functions
   bool IgnoreCase;  ///< folder names compare without regard to letter case
 };
 

@@ -17,7 +17,9 @@ std::string LocalDateTimeText() {
 
 TLogWriter::TLogWriter() : CreatedLabel("Log created at:"), Clock(LocalDateTimeText) {}
 
-TLogWriter::~TLogWriter() { Close(); }
+TLogWriter::~TLogWriter() {
+  Close();
+}
 
 void TLogWriter::Open(const std::string& FileName) {
   Close();

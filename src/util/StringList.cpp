@@ -13,7 +13,9 @@ void TStringList::Insert(int Index, std::string S) {
   FItems.insert(FItems.begin() + Index, std::move(S));
 }
 
-void TStringList::Delete(int Index) { FItems.erase(FItems.begin() + Index); }
+void TStringList::Delete(int Index) {
+  FItems.erase(FItems.begin() + Index);
+}
 
 int TStringList::IndexOf(std::string_view S) const {
   for (int I = 0; I < Count(); ++I) {

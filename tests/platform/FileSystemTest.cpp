@@ -40,7 +40,9 @@ struct TFsCase {
   std::function<std::unique_ptr<TFileSystem>()> Make;
   bool Disk;
 };
-void PrintTo(const TFsCase& C, std::ostream* Os) { *Os << C.Name; }
+void PrintTo(const TFsCase& C, std::ostream* Os) {
+  *Os << C.Name;
+}
 
 class FileSystemContract : public ::testing::TestWithParam<TFsCase> {
  protected:

@@ -13,8 +13,7 @@ namespace {
 class ReplacerTest : public ::testing::Test {
  protected:
   TReplaceOptions Options{"BDE/IBX"};
-  TComponentReplacer R{FormParserClass(), "DBTables", ", Pellwick, VKR, Tarnix, VKRError",
-                       Options};
+  TComponentReplacer R{FormParserClass(), "DBTables", ", Pellwick, VKR, Tarnix, VKRError", Options};
 };
 
 TEST_F(ReplacerTest, ConstructionStoresTheUsesRuleAndSetsUpTheLog) {

@@ -53,10 +53,14 @@ TEST_F(LogWriterTest, LineEndings) {
     bool DoubleSpaced;
     const char* Written;
   } Cases[] = {
-      {" ", false, "\r\n"},          {" ", true, "\r\n\r\n"},
-      {"  ", false, "  \r\n"},       {"", false, "\r\n"},
-      {"abc\n", false, "abc\n"},     {"abc\n", true, "abc\n\r\n"},
-      {"abc\r", false, "abc\r"},     {"a\r\nb", false, "a\r\nb\r\n"},
+      {" ", false, "\r\n"},
+      {" ", true, "\r\n\r\n"},
+      {"  ", false, "  \r\n"},
+      {"", false, "\r\n"},
+      {"abc\n", false, "abc\n"},
+      {"abc\n", true, "abc\n\r\n"},
+      {"abc\r", false, "abc\r"},
+      {"a\r\nb", false, "a\r\nb\r\n"},
       {"\xE4\xF6", false, "\xE4\xF6\r\n"},
   };
   for (const auto& C : Cases) {
@@ -105,8 +109,8 @@ TEST(LogWriter, AWriteErrorRaisesAndTheFileStaysOpen) {
 }
 
 TEST(LogWriter, TheDefaultTimeStampIsLocalDateThenTime) {
-  EXPECT_TRUE(std::regex_match(LocalDateTimeText(),
-                               std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
+  EXPECT_TRUE(
+      std::regex_match(LocalDateTimeText(), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
       << LocalDateTimeText();
 }
 
