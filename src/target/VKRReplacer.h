@@ -40,6 +40,7 @@ inline constexpr const char* IBXUsesAddition = ", Pellwick, VKR, VKRScript, Tarn
 /// transaction field on the next line.
 class TVKRComponentReplacer : public TComponentReplacer {
  public:
+  /// Takes the base constructor: form parser class, uses-clause unit, uses addition, options.
   using TComponentReplacer::TComponentReplacer;
 
   /// NewName, and for exactly "TDatabase" -> "TVKRConnection" also ";", a line break and
