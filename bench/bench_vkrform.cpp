@@ -50,8 +50,12 @@ void Convert(benchmark::State& State) {
                           static_cast<int64_t>(Text.size()));
 }
 
-void BM_BaseConvert(benchmark::State& State) { Convert<vkr::TFormParser>(State); }
-void BM_VKRConvert(benchmark::State& State) { Convert<vkr::TVKRFormParser>(State); }
+void BM_BaseConvert(benchmark::State& State) {
+  Convert<vkr::TFormParser>(State);
+}
+void BM_VKRConvert(benchmark::State& State) {
+  Convert<vkr::TVKRFormParser>(State);
+}
 
 BENCHMARK(BM_BaseConvert)->Args({2, 5})->Args({50, 20})->Args({500, 100});
 BENCHMARK(BM_VKRConvert)->Args({2, 5})->Args({50, 20})->Args({500, 100});

@@ -21,22 +21,22 @@ using TNames = std::initializer_list<const char*>;
 
 constexpr TNames kComponent = {"Name", "Tag"};
 
-constexpr TNames kDataSet = {"Active",  "AutoCalcFields", "Filter",     "Filtered",
-                         "FilterOptions", "ObjectView", "Constraints"};
+constexpr TNames kDataSet = {"Active",        "AutoCalcFields", "Filter",     "Filtered",
+                             "FilterOptions", "ObjectView",     "Constraints"};
 
 constexpr TNames kDataSetEvents = {
-    "BeforeOpen",    "AfterOpen",     "BeforeClose",    "AfterClose",     "BeforeInsert",
-    "AfterInsert",   "BeforeEdit",    "AfterEdit",      "BeforePost",     "AfterPost",
-    "BeforeCancel",  "AfterCancel",   "BeforeDelete",   "AfterDelete",    "BeforeScroll",
-    "AfterScroll",   "BeforeRefresh", "AfterRefresh",   "OnCalcFields",   "OnDeleteError",
-    "OnEditError",   "OnFilterRecord", "OnNewRecord",   "OnPostError",    "OnUpdateError",
+    "BeforeOpen",    "AfterOpen",      "BeforeClose",  "AfterClose",   "BeforeInsert",
+    "AfterInsert",   "BeforeEdit",     "AfterEdit",    "BeforePost",   "AfterPost",
+    "BeforeCancel",  "AfterCancel",    "BeforeDelete", "AfterDelete",  "BeforeScroll",
+    "AfterScroll",   "BeforeRefresh",  "AfterRefresh", "OnCalcFields", "OnDeleteError",
+    "OnEditError",   "OnFilterRecord", "OnNewRecord",  "OnPostError",  "OnUpdateError",
     "OnUpdateRecord"};
 
 // What every dataset of the library adds to the dataset: where it runs, how it writes back.
-constexpr TNames kVKRDataSet = {"Connection", "Transaction",   "UpdateTransaction", "SQLInsert",
-                            "SQLUpdate",  "SQLDelete",     "SQLRefresh",        "SQLLock",
-                            "CachedUpdates", "UpdateObject", "ReadOnly",        "AutoCommit",
-                            "KeyFields",  "IndexFieldNames"};
+constexpr TNames kVKRDataSet = {
+    "Connection", "Transaction", "UpdateTransaction", "SQLInsert",      "SQLUpdate",
+    "SQLDelete",  "SQLRefresh",  "SQLLock",           "CachedUpdates",  "UpdateObject",
+    "ReadOnly",   "AutoCommit",  "KeyFields",         "IndexFieldNames"};
 
 struct TClassTable {
   const char* ClassName;
@@ -48,8 +48,8 @@ constexpr TClassTable kClassTables[] = {
     {"TVKRConnection",
      {&kComponent},
      {"Connected", "Database", "Server", "Port", "Username", "Password", "LoginPrompt",
-      "DefaultTransaction", "BeforeConnect", "AfterConnect", "BeforeDisconnect",
-      "AfterDisconnect", "OnLogin", "OnError", "OnConnectionLost"}},
+      "DefaultTransaction", "BeforeConnect", "AfterConnect", "BeforeDisconnect", "AfterDisconnect",
+      "OnLogin", "OnError", "OnConnectionLost"}},
     {"TVKRTransaction",
      {&kComponent},
      {"Active", "DefaultConnection", "DefaultCloseAction", "IsolationLevel"}},

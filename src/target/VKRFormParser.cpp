@@ -13,8 +13,8 @@ const std::array<TIBXRename, 5> IBXRenames = {{
 }};
 
 const std::array<const char*, 12> AutoCommitTypes = {
-    "tquery",  "ttable",        "tstoredproc", "twwquery",   "twwtable",  "twwstoredproc",
-    "tibquery", "tibtable",     "tibstoredproc", "tibdataset", "tibscript", "tibsql"};
+    "tquery",   "ttable",   "tstoredproc",   "twwquery",   "twwtable",  "twwstoredproc",
+    "tibquery", "tibtable", "tibstoredproc", "tibdataset", "tibscript", "tibsql"};
 
 namespace {
 
@@ -39,8 +39,7 @@ bool IsAutoCommitType(const std::string& ObjType) {
 
 }  // namespace
 
-TVKRFormParser::TVKRFormParser(TParseStateClass StateClass)
-    : TFormParser(std::move(StateClass)) {}
+TVKRFormParser::TVKRFormParser(TParseStateClass StateClass) : TFormParser(std::move(StateClass)) {}
 
 void TVKRFormParser::BeforeParse() {
   TFormParser::BeforeParse();
@@ -127,6 +126,8 @@ void TVKRFormParser::WriteObject(int Level, std::string& Text) {
   TFormParser::WriteObject(Level, Text);
 }
 
-TFormParserClass VKRFormParserClass() { return MakeFormParserClass<TVKRFormParser>(); }
+TFormParserClass VKRFormParserClass() {
+  return MakeFormParserClass<TVKRFormParser>();
+}
 
 }  // namespace vkr

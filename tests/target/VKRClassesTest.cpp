@@ -13,20 +13,19 @@ namespace {
 
 using TNames = std::vector<std::string>;
 
-const TNames kDataSetProps = {"Name",          "Tag",          "Active",     "AutoCalcFields",
-                              "Filter",        "Filtered",     "FilterOptions", "ObjectView",
-                              "Constraints",   "Connection",   "Transaction", "SQLInsert",
-                              "SQLUpdate",     "SQLDelete",    "SQLRefresh", "SQLLock",
-                              "CachedUpdates", "UpdateObject", "ReadOnly",   "AutoCommit",
-                              "KeyFields",     "IndexFieldNames"};
+const TNames kDataSetProps = {
+    "Name",          "Tag",        "Active",      "AutoCalcFields", "Filter",        "Filtered",
+    "FilterOptions", "ObjectView", "Constraints", "Connection",     "Transaction",   "SQLInsert",
+    "SQLUpdate",     "SQLDelete",  "SQLRefresh",  "SQLLock",        "CachedUpdates", "UpdateObject",
+    "ReadOnly",      "AutoCommit", "KeyFields",   "IndexFieldNames"};
 
-const TNames kDataSetEvents = {
-    "BeforeOpen",   "AfterOpen",     "BeforeClose",   "AfterClose",   "BeforeInsert",
-    "AfterInsert",  "BeforeEdit",    "AfterEdit",     "BeforePost",   "AfterPost",
-    "BeforeCancel", "AfterCancel",   "BeforeDelete",  "AfterDelete",  "BeforeScroll",
-    "AfterScroll",  "BeforeRefresh", "AfterRefresh",  "OnCalcFields", "OnDeleteError",
-    "OnEditError",  "OnFilterRecord", "OnNewRecord",  "OnPostError",  "OnUpdateError",
-    "OnUpdateRecord"};
+const TNames kDataSetEvents = {"BeforeOpen",    "AfterOpen",      "BeforeClose",  "AfterClose",
+                               "BeforeInsert",  "AfterInsert",    "BeforeEdit",   "AfterEdit",
+                               "BeforePost",    "AfterPost",      "BeforeCancel", "AfterCancel",
+                               "BeforeDelete",  "AfterDelete",    "BeforeScroll", "AfterScroll",
+                               "BeforeRefresh", "AfterRefresh",   "OnCalcFields", "OnDeleteError",
+                               "OnEditError",   "OnFilterRecord", "OnNewRecord",  "OnPostError",
+                               "OnUpdateError", "OnUpdateRecord"};
 
 TNames Join(std::initializer_list<const TNames*> Lists) {
   TNames All;
@@ -36,10 +35,10 @@ TNames Join(std::initializer_list<const TNames*> Lists) {
 
 // What a converted form must keep: each class with the properties it has to publish.
 TEST(VKRClasses, EachClassPublishesWhatAConvertedObjectCarries) {
-  const TNames QueryOwn = {"SQL", "MasterSource", "MasterFields", "DetailFields", "Params",
-                           "ParamData", "UniDirectional"};
-  const TNames TableOwn = {"TableName", "OrderFields", "MasterSource", "MasterFields",
-                           "DetailFields", "FieldDefs"};
+  const TNames QueryOwn = {"SQL",    "MasterSource", "MasterFields",  "DetailFields",
+                           "Params", "ParamData",    "UniDirectional"};
+  const TNames TableOwn = {"TableName",    "OrderFields",  "MasterSource",
+                           "MasterFields", "DetailFields", "FieldDefs"};
   const TNames ProcOwn = {"StoredProcName", "Params", "ParamData", "UniDirectional"};
   const struct {
     const char* ClassName;
@@ -75,11 +74,11 @@ TEST(VKRClasses, EachClassPublishesWhatAConvertedObjectCarries) {
 // kept one of these would fail to load.
 TEST(VKRClasses, SourceOnlyPropertiesArePublishedByNoTargetClass) {
   const char* const SourceOnly[] = {
-      "SessionName", "RequestLive", "TableType",   "Exclusive",      "UpdateMode",
-      "AliasName",   "DriverName",  "DatabaseName", "KeepConnection", "TransIsolation",
-      "Constrained", "StoreDefs",   "SQLDialect",  "Terminator",     "Script",
-      "SelectSQL",   "DefaultDatabase", "DefaultAction", "BufferChunks", "GeneratorField",
-      "AutoDDL",     "DataSource",  "Mappings",    "BatchMove",      "IndexName"};
+      "SessionName", "RequestLive",     "TableType",     "Exclusive",      "UpdateMode",
+      "AliasName",   "DriverName",      "DatabaseName",  "KeepConnection", "TransIsolation",
+      "Constrained", "StoreDefs",       "SQLDialect",    "Terminator",     "Script",
+      "SelectSQL",   "DefaultDatabase", "DefaultAction", "BufferChunks",   "GeneratorField",
+      "AutoDDL",     "DataSource",      "Mappings",      "BatchMove",      "IndexName"};
   for (const TVKRClassInfo& Info : VKRClasses())
     for (const char* P : SourceOnly)
       for (const std::string& Q : Info.Properties)
