@@ -4,8 +4,11 @@
 #include <CLI/CLI.hpp>
 
 #include "Command.h"
+#include "ConvertCommand.h"
+#include "DemoCommand.h"
 #include "DfmCommand.h"
 #include "ExitCode.h"
+#include "RestoreCommand.h"
 
 using vkr::cli::ExitCode;
 
@@ -17,6 +20,9 @@ int main(int argc, char** argv) {
 
   vkr::cli::RunSlot run;
   // The subcommands, one line each.
+  vkr::cli::SetupConvertCommand(app, run);  // convert PATH
+  vkr::cli::SetupRestoreCommand(app, run);  // restore UNDOFILE
+  vkr::cli::SetupDemoCommand(app, run);     // demo [DIR]
   vkr::cli::SetupDfmCommand(app, run);  // dfm to-text, dfm to-binary
 
   try {

@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Command.h"
+
+namespace vkr::cli {
+
+/// Options of "vkrmig convert".
+struct ConvertOptions {
+  std::string Path;                ///< a project file (.dpr) or a folder
+  std::string From = "bde";        ///< "bde" or "ibx"
+  std::vector<std::string> Units;  ///< project mode: only these units (file names)
+  bool Recursive = false;          ///< folder mode: subfolders too
+  std::string BackupDir;           ///< empty: "RBackup" beside the project file or in the folder
+  bool NoBackup = false;           ///< no backup copies, no undo file
+  bool NoLog = false;              ///< no "Wiz_Log.txt"
+  bool ViewLog = false;            ///< open the log in the desktop's viewer afterwards
+  bool DryRun = false;             ///< rewrite into the temporary folder only
+  bool Quiet = false;              ///< print nothing but errors
+  bool PrintLog = false;           ///< print the log after the summary (the demo)
+};
+
+/// Declares "convert" on app.
+void SetupConvertCommand(CLI::App& app, RunSlot& run);
+/// Converts a project or a folder; prints the summary.
+ExitCode RunConvert(const ConvertOptions& opts);
+
+}  // namespace vkr::cli

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "Command.h"
+
+namespace vkr::cli {
+
+/// Options of "vkrmig demo".
+struct DemoOptions {
+  std::string Dir;  ///< where the example goes; empty: a new temporary folder
+};
+
+/// Declares "demo" on app.
+void SetupDemoCommand(CLI::App& app, RunSlot& run);
+/// Copies the bundled BDE example into Dir, converts it and prints the log and the changes.
+ExitCode RunDemo(const DemoOptions& opts);
+
+}  // namespace vkr::cli

@@ -1,0 +1,52 @@
+#include "RestoreCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/FileSystem.h"
+#include "resources/RExpertRes.h"
+#include "target/VKRReplacer.h"
+#include "util/StringList.h"
+
+namespace vkr::cli {
+
+void SetupRestoreCommand(CLI::App& app, RunSlot& run) {
+  auto o = std::make_shared<RestoreOptions>();
+  CLI::App* c = app.add_subcommand("restore", "Restore the original files from a backup folder's undo file");
+  c->add_option("UNDOFILE", o->UndoFile, "the undo file (RExpert.reu) in the backup folder")->required();
+  c->add_flag("-q,--quiet", o->Quiet, "print nothing but errors");
+  c->callback([o, &run] { run = [o] { return RunRestore(*o); }; });
+}
+
+ExitCode RunRestore(const RestoreOptions& o) {
+  return Guarded([&]() -> ExitCode {
+    std::error_code Ec;
+    if (!std::filesystem::is_regular_file(o.UndoFile, Ec)) {
+      std::string Msg = res::SUndoFileNotExist;
+      Msg.replace(Msg.find("%s"), 2, o.UndoFile);
+      std::cerr << "vkrmig: " << Msg << "\n";
+      return ExitCode::Failed;
+    }
+    TStringList Lines;
+    Lines.SetText(ReadWholeFile(o.UndoFile));
+    TVKRReplacers Replacers;
+    if (!Replacers.BDEReplacer().Restore(o.UndoFile)) {
+      std::cerr << "vkrmig: Failed to restore files.\n";
+      for (int I = 0; I < Lines.Count(); ++I) {
+        std::string Backup = Lines.Values(Lines.Names(I));
+        if (!FileSystem().FileExists(Backup))
+          std::cerr << "  missing backup of " << Lines.Names(I) << ": " << Backup << "\n";
+      }
+      if (Lines.Count() == 0) std::cerr << "  the undo file lists no files\n";
+      return ExitCode::Failed;
+    }
+    if (!o.Quiet) {
+      std::cout << "Restored " << Lines.Count() << " file(s) from " << o.UndoFile << ":\n";
+      for (int I = 0; I < Lines.Count(); ++I) std::cout << "  " << Lines.Names(I) << "\n";
+    }
+    return ExitCode::Ok;
+  });
+}
+
+}  // namespace vkr::cli

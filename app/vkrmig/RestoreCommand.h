@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+#include "Command.h"
+
+namespace vkr::cli {
+
+/// Options of "vkrmig restore".
+struct RestoreOptions {
+  std::string UndoFile;  ///< the undo file "RExpert.reu" of a backup folder
+  bool Quiet = false;    ///< print nothing but errors
+};
+
+/// Declares "restore" on app.
+void SetupRestoreCommand(CLI::App& app, RunSlot& run);
+/// Copies every backup the undo file names back over its original; prints what was restored.
+ExitCode RunRestore(const RestoreOptions& opts);
+
+}  // namespace vkr::cli

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "platform/BusyIndicator.h"
+
+namespace vkr::cli {
+
+/// The busy indicator of the command line: a progress bar with file counts on standard
+/// error, redrawn in place; shows nothing unless enabled (standard error a terminal).
+class TerminalProgress : public TBusyIndicator {
+ public:
+  /// Enabled: draw the bar; otherwise every call does nothing.
+  explicit TerminalProgress(bool Enabled) : FEnabled(Enabled) {}
+  /// True when standard error is a terminal.
+  static bool StderrIsTerminal();
+  void StartWait() override;
+  void StopWait() override;
+  void Progress(std::size_t Done, std::size_t Total, const std::string& Current) override;
+
+ private:
+  bool FEnabled;
+  bool FDrawn = false;
+};
+
+}  // namespace vkr::cli
