@@ -10,20 +10,16 @@ namespace vkr {
 
 void TKSMenu::AddWizard(const std::string& Caption, const std::string& Name,
                         std::function<void()> OnClick) {
-  auto It = std::find_if(FItems.begin(), FItems.end(),
-                         [&](const TKSMenuItem& I) { return I.Name == Name; });
-  TKSMenuItem Item{Caption, Name, std::move(OnClick)};
-  std::vector<TKSMenuItem> Before = FItems;
-  if (It != FItems.end())
-    *It = std::move(Item);
-  else
-    FItems.push_back(std::move(Item));
+  // Names identify items (an expert takes its own away by name), so they stay unique, as the
+  // component names of one owner do.
+  if (FindItem(Name)) throw Exception("A menu item named " + Name + " already exists.");
+  FItems.push_back(TKSMenuItem{Caption, Name, std::move(OnClick)});
   try {
     Changed();
   } catch (...) {
     // An item the host could not take must not stay behind: its caller sees the error and
     // may be gone before anyone chooses the item.
-    FItems = std::move(Before);
+    FItems.pop_back();
     throw;
   }
 }

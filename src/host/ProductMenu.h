@@ -30,9 +30,8 @@ class TKSMenu {
   /// Calls OnChange after every change of the items (the host re-renders the menu).
   using TChangeEvent = std::function<void()>;
 
-  /// Appends an item that calls OnClick when chosen. An item of the same Name is replaced in
-  /// place, so a library that registers twice does not show two items. When OnChange raises,
-  /// the items stay as they were and the error passes on.
+  /// Appends an item that calls OnClick when chosen. Throws vkr::Exception when an item of
+  /// that Name exists. When OnChange raises, the item is taken away again and the error passes on.
   void AddWizard(const std::string& Caption, const std::string& Name,
                  std::function<void()> OnClick);
   /// Removes the item Name; false when there is none.

@@ -1,0 +1,381 @@
+#include "expert/ReplaceExpert.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ExpertTestUtil.h"
+#include "host/HostIDE.h"
+#include "host/IDEUtils.h"
+#include "host/ProductMenu.h"
+#include "platform/Exception.h"
+#include "platform/ScriptedUIServices.h"
+#include "platform/UserRegistry.h"
+#include "target/VKRReplacer.h"
+
+namespace vkr::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using TKind = TScriptedUIServices::TEvent::TKind;
+
+const char* const kSection = "BDE/IBX Migration Wizard";
+const char* const kItem = "RExpertItemBDE_IBXVelkora";
+
+/// The expert over the in-process host with the BDE example open, scripted dialogs and an
+/// in-memory registry.
+class ExpertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = BorlandIDEServices;
+    BorlandIDEServices = host->AsServices();
+    ASSERT_TRUE(host->OpenProject(example.Project(), true));
+    expert = std::make_shared<TCompReplaceExpert>(&CreateVKRWizardForm, replacers.BDEReplacer(),
+                                                  menu.GetSubMenu(), "Velkora");
+    expert->AddReplacer(replacers.IBXReplacer());
+  }
+  void TearDown() override {
+    expert.reset();
+    BorlandIDEServices = previous;
+  }
+
+  /// The user picks "&Migration Wizard".
+  void Pick() { ASSERT_TRUE(menu.GetSubMenu().Click(kItem)); }
+  /// The confirmation is answered Yes or No.
+  void Confirm(bool yes) {
+    ui.OnModal([yes](TForm& form) { form.ModalResult = yes ? mrYes : mrNo; });
+  }
+  /// The message boxes shown, as "text|flags".
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const auto& e : ui.EventsOf(TKind::MessageBox)) {
+      EXPECT_EQ(e.Caption, kSection);
+      out.push_back(e.Text + "|" + std::to_string(e.Flags));
+    }
+    return out;
+  }
+  /// The modal forms shown, by class name.
+  std::vector<std::string> Modals() const {
+    std::vector<std::string> out;
+    for (const auto& e : ui.EventsOf(TKind::Modal)) out.push_back(e.Text);
+    return out;
+  }
+  bool SettingsSaved() { return store.ValueExists(kSection, "Dest") && store.ValueExists(kSection, "ReplaceMode"); }
+  bool Converted() { return example.Read("DataMod.pas").find("TVKRConnection") != std::string::npos; }
+  bool Untouched() {
+    for (const char* f : {"DataMod.pas", "DataMod.dfm", "Main.pas", "Main.dfm", "OrderUtils.pas"})
+      if (example.Read(f) != ExampleCopy::Original(f)) return false;
+    return true;
+  }
+
+  ExampleCopy example;
+  std::shared_ptr<THostIDE> host = THostIDE::Create();
+  std::shared_ptr<IUnknown> previous;
+  TMemIniFile store;
+  TUserRegistryScope registry{store};
+  TScriptedUIServices ui;
+  TUIServicesScope uiScope{ui};
+  TVKRReplacers replacers;
+  TKSProductMenu menu{"&Velkora"};
+  std::shared_ptr<TCompReplaceExpert> expert;
+};
+
+const std::string kReplaced = "Replace procedure was performed sucessfully.|64";
+
+TEST_F(ExpertTest, IdentityMenuItemAndInterfaces) {
+  EXPECT_EQ(expert->GetIDString(), "Quarnel.BDE/IBXMigrationWizard.Velkora");
+  EXPECT_EQ(expert->GetName(), "BDE/IBX Migration Wizard");
+  EXPECT_EQ(expert->GetState(), 0u);
+  ASSERT_EQ(menu.GetSubMenu().Items().size(), 1u);
+  EXPECT_EQ(menu.GetSubMenu().Items()[0].Caption, "&Migration Wizard");
+  EXPECT_EQ(menu.GetSubMenu().Items()[0].Name, kItem);
+
+  std::shared_ptr<IUnknown> asUnknown = expert;
+  auto wizard = Supports<IOTAWizard>(asUnknown);
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(static_cast<IOTAWizard*>(expert.get()), wizard.get());
+  EXPECT_TRUE(Supports<IOTANotifier>(asUnknown));
+  EXPECT_FALSE(Supports<IOTAModule>(asUnknown));
+
+  // Accelerators in the product name do not reach the names; a second expert of another
+  // product adds its own item.
+  {
+    TKSProductMenu other{"&Other"};
+    auto second = std::make_shared<TCompReplaceExpert>(&CreateVKRWizardForm, replacers.BDEReplacer(),
+                                                       other.GetSubMenu(), "&Velk&&ora");
+    EXPECT_EQ(second->GetIDString(), "Quarnel.BDE/IBXMigrationWizard.Velk&ora");
+    EXPECT_EQ(other.GetSubMenu().Items().at(0).Name, "RExpertItemBDE_IBXVelk&ora");
+    second.reset();
+    // The item goes with the expert: choosing it can no longer reach a destroyed object.
+    EXPECT_TRUE(other.GetSubMenu().Items().empty());
+  }
+  EXPECT_EQ(menu.GetSubMenu().Items().size(), 1u);
+}
+
+TEST_F(ExpertTest, ModeWithoutAReplacerIsRefused) {
+  EXPECT_EQ(&expert->GetReplacer(0), &replacers.BDEReplacer());
+  EXPECT_EQ(&expert->GetReplacer(1), &replacers.IBXReplacer());
+  EXPECT_THROW(expert->GetReplacer(2), Exception);
+  EXPECT_THROW(expert->GetReplacer(-1), Exception);
+}
+
+TEST_F(ExpertTest, CancelledWizardTouchesNothing) {
+  const std::vector<std::function<void(TForm&)>> ways = {
+      [](TForm& f) { dynamic_cast<TWizardForm&>(f).btCancel.Click(); },
+      [](TForm& f) { f.PressEscape(); },
+      [](TForm& f) { f.CloseBox(); },
+  };
+  for (const auto& cancel : ways) {
+    ui.OnModal([&](TForm& f) {
+      auto& wizard = dynamic_cast<TVKRWizardForm&>(f);
+      // The dialog is set up before it is shown.
+      EXPECT_EQ(wizard.FProductName, "Velkora");
+      EXPECT_EQ(wizard.FOptions, &replacers.ReplaceOptions());
+      wizard.Idle();
+      wizard.btNext.Click();
+      cancel(f);
+    });
+    Pick();
+  }
+  EXPECT_EQ(Modals().size(), 3u);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(store.Values().empty());
+  EXPECT_EQ(host->Project()->SaveCount(), 0);
+  EXPECT_TRUE(Untouched());
+}
+
+TEST_F(ExpertTest, ReplaceInTheProjectSavesConvertsReloadsAndReports) {
+  ui.OnModal(Walk(WizardChoice()));
+  Confirm(true);
+  Pick();
+
+  EXPECT_EQ(Modals(), (std::vector<std::string>{"TVKRWizardForm", "TSaveWarnForm"}));
+  EXPECT_EQ(host->Project()->SaveCount(), 1);
+  EXPECT_TRUE(Converted());
+  EXPECT_NE(example.Read("OrderUtils.pas").find("DBTables, Pellwick, VKR, Tarnix, VKRError"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(example.File("RBackup/RExpert.reu")));
+  // Every unit of the project is reread, the one in a subfolder included.
+  std::vector<std::string> reloaded;
+  for (const auto& f : host->ReloadedFiles()) reloaded.push_back(fs::path(f).filename().string());
+  EXPECT_EQ(reloaded, (std::vector<std::string>{"DataMod.pas", "Main.pas", "Customers.pas",
+                                                "Reports.pas", "OrderUtils.pas"}));
+  EXPECT_EQ(Messages(), std::vector<std::string>{kReplaced});
+  EXPECT_TRUE(SettingsSaved());
+  // Yes without "Don't ask me this again" keeps asking.
+  EXPECT_TRUE(store.ReadBool(kSection, "ReplaceProjWarn", false));
+}
+
+TEST_F(ExpertTest, ModeChoosesTheReplacer) {
+  struct Case {
+    int mode;
+    const char* uses;
+    bool bdeRemembered;  // the stored mode says only whether the BDE button was checked
+  };
+  for (const Case& c : {Case{0, "DBTables, Pellwick, VKR, Tarnix, VKRError;", true},
+                        Case{1, "DBTables, Pellwick, VKR, VKRScript, Tarnix, VKRError;", false}}) {
+    SCOPED_TRACE(c.mode);
+    fs::copy_file(fs::path(VKR_SOURCE_DIR) / "examples/bde-orders/OrderUtils.pas",
+                  example.File("OrderUtils.pas"), fs::copy_options::overwrite_existing);
+    store.WriteBool(kSection, "ReplaceProjWarn", false);
+    ui.OnModal(Walk(WizardChoice().Mode(c.mode)));
+    Pick();
+    EXPECT_NE(example.Read("OrderUtils.pas").find(c.uses), std::string::npos);
+    EXPECT_EQ(store.ReadBool(kSection, "ReplaceMode", !c.bdeRemembered), c.bdeRemembered);
+  }
+}
+
+TEST_F(ExpertTest, NoToTheConfirmationStillSavesTheSettings) {
+  ui.OnModal(Walk(WizardChoice()));
+  Confirm(false);
+  Pick();
+  EXPECT_TRUE(Untouched());
+  EXPECT_EQ(host->Project()->SaveCount(), 0);
+  EXPECT_TRUE(host->ReloadedFiles().empty());
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(SettingsSaved());
+  EXPECT_FALSE(store.ValueExists(kSection, "ReplaceProjWarn"));
+}
+
+TEST_F(ExpertTest, RememberedAnswerSkipsTheConfirmation) {
+  store.WriteBool(kSection, "ReplaceProjWarn", false);
+  ui.OnModal(Walk(WizardChoice()));
+  Pick();
+  EXPECT_EQ(Modals(), std::vector<std::string>{"TVKRWizardForm"});
+  EXPECT_TRUE(Converted());
+  EXPECT_EQ(Messages(), std::vector<std::string>{kReplaced});
+}
+
+TEST_F(ExpertTest, ProjectThatCannotBeSavedIsNotReplaced) {
+  host->Project()->SetSaveResult(false);
+  ui.OnModal(Walk(WizardChoice()));
+  Confirm(true);
+  Pick();
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"Cannot start replace process.\nProject was not saved.|64"});
+  EXPECT_TRUE(Untouched());
+  EXPECT_FALSE(fs::exists(example.File("Wiz_Log.txt")));
+  EXPECT_TRUE(SettingsSaved());
+}
+
+TEST_F(ExpertTest, FolderModeLeavesTheOpenProjectAlone) {
+  ui.OnModal(Walk(WizardChoice().Folder(example.File(""))));
+  Pick();
+  EXPECT_EQ(Modals(), std::vector<std::string>{"TVKRWizardForm"});
+  EXPECT_EQ(host->Project()->SaveCount(), 0);
+  EXPECT_TRUE(host->ReloadedFiles().empty());
+  EXPECT_TRUE(Converted());
+  EXPECT_EQ(Messages(), std::vector<std::string>{kReplaced});
+  EXPECT_EQ(store.ReadInteger(kSection, "Dest", -1), 1);
+}
+
+TEST_F(ExpertTest, FailedReplaceIsReportedAndNothingIsReloaded) {
+  // A read-only original cannot be replaced by its converted version.
+  fs::permissions(example.File("OrderUtils.pas"), fs::perms::owner_write | fs::perms::group_write |
+                                                      fs::perms::others_write,
+                  fs::perm_options::remove);
+  store.WriteBool(kSection, "ReplaceProjWarn", false);
+  ui.OnModal(Walk(WizardChoice()));
+  Pick();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Replace failed.|16"});
+  EXPECT_TRUE(host->ReloadedFiles().empty());
+  EXPECT_TRUE(SettingsSaved());
+}
+
+TEST_F(ExpertTest, ErrorInTheRunPassesOnWithoutSavingTheSettings) {
+  // The backup folder cannot be made below a file.
+  store.WriteBool(kSection, "ReplaceProjWarn", false);
+  ui.OnModal(Walk(WizardChoice().BackupDir(example.File("Main.pas/Backup"))));
+  EXPECT_THROW(Pick(), Exception);
+  EXPECT_TRUE(Untouched());
+  EXPECT_FALSE(store.ValueExists(kSection, "Dest"));
+  EXPECT_FALSE(store.ValueExists(kSection, "ReplaceMode"));
+}
+
+TEST_F(ExpertTest, RestoreClosesRestoresReportsAndReopens) {
+  store.WriteBool(kSection, "ReplaceProjWarn", false);
+  ui.OnModal(Walk(WizardChoice()));
+  Pick();
+  ASSERT_TRUE(Converted());
+  const std::string undo = example.File("RBackup/RExpert.reu");
+
+  ui.OnModal(Walk(WizardChoice().Restore(undo)));
+  ui.OnModal([](TForm& f) {
+    EXPECT_EQ(f.Caption, kSection);
+    f.ModalResult = mrYes;
+  });
+  Pick();
+  EXPECT_TRUE(Untouched());
+  EXPECT_EQ(host->CloseCount(), 1);
+  EXPECT_EQ(host->OpenedProjects().back(), example.Project());
+  EXPECT_EQ(TIDEUtils::GetProjectFileName(), example.Project());
+  EXPECT_EQ(Messages(), (std::vector<std::string>{kReplaced, "Files were succefully restored.|64"}));
+  EXPECT_FALSE(store.ReadBool(kSection, "ReplaceMode", true));
+  EXPECT_EQ(store.ReadString(kSection, "LastUndo", ""), undo);
+
+  // With a backup gone nothing is copied back, and the project is open again all the same.
+  fs::remove(example.File("RBackup/Main.~pas"));
+  fs::copy_file(undo, example.File("Copy.reu"));
+  const std::string before = example.Read("DataMod.pas");
+  store.WriteBool(kSection, "RestoreDirWarn", false);
+  ui.OnModal(Walk(WizardChoice().Restore(example.File("Copy.reu"))));
+  Pick();
+  EXPECT_EQ(Messages().back(), "Failed to restore files.|16");
+  EXPECT_EQ(example.Read("DataMod.pas"), before);
+  EXPECT_EQ(host->CloseCount(), 2);
+  EXPECT_EQ(TIDEUtils::GetProjectFileName(), example.Project());
+}
+
+TEST_F(ExpertTest, RestoreThatRaisesStillReopensTheProject) {
+  store.WriteBool(kSection, "RestoreDirWarn", false);
+  EXPECT_THROW(expert->RunRestore(example.File("Missing.reu")), Exception);
+  EXPECT_EQ(host->CloseCount(), 1);
+  EXPECT_EQ(TIDEUtils::GetProjectFileName(), example.Project());
+}
+
+TEST_F(ExpertTest, HideProjectFormsShowsTheSourceOfFormUnitsOnly) {
+  expert->HideProjectForms();
+  std::vector<std::string> shown;
+  for (const auto& m : host->UnitModules())
+    if (m->Editors().front()->ShowCount() == 1) shown.push_back(fs::path(m->GetFileName()).filename().string());
+  // OrderUtils has no form; the form editors themselves are never shown.
+  EXPECT_EQ(shown, (std::vector<std::string>{"DataMod.pas", "Main.pas", "Customers.pas", "Reports.pas"}));
+  for (const auto& m : host->UnitModules()) {
+    if (m->Editors().size() > 1) {
+      EXPECT_EQ(m->Editors()[1]->ShowCount(), 0);
+    }
+  }
+}
+
+// A project whose module names a test chooses freely, with the IDE's reloads recorded.
+class NamedModulesIDE : public IOTAModuleServices, public IOTAActionServices {
+ public:
+  class Info : public IOTAModuleInfo {
+   public:
+    explicit Info(std::string n) : name(std::move(n)) {}
+    void* QueryInterface(const TGUID& iid) override { return iid == IOTAModuleInfo::IID ? this : nullptr; }
+    std::string GetFileName() override { return name; }
+    std::string GetName() override { return name; }
+    std::string name;
+  };
+  class Project : public IOTAProjectGroup, public IOTAProject {
+   public:
+    void* QueryInterface(const TGUID& iid) override {
+      if (iid == IOTAProjectGroup::IID) return static_cast<IOTAProjectGroup*>(this);
+      if (iid == IOTAProject::IID) return static_cast<IOTAProject*>(this);
+      return nullptr;
+    }
+    std::string GetFileName() override { return "/nowhere/P.dpr"; }
+    bool Save(bool, bool) override { return true; }
+    bool Close() override { return true; }
+    int GetModuleFileCount() override { return 0; }
+    std::shared_ptr<IOTAEditor> GetModuleFileEditor(int) override { return nullptr; }
+    int GetOwnerCount() override { return 0; }
+    std::shared_ptr<IOTAProject> GetOwner(int) override { return nullptr; }
+    std::shared_ptr<IOTAProject> GetActiveProject() override { return self.lock(); }
+    int GetProjectCount() override { return 1; }
+    std::shared_ptr<IOTAProject> GetProject(int) override { return self.lock(); }
+    int GetModuleCount() override { return int(modules.size()); }
+    std::shared_ptr<IOTAModuleInfo> GetModule(int i) override { return modules.at(std::size_t(i)); }
+    std::vector<std::shared_ptr<IOTAModuleInfo>> modules;
+    std::weak_ptr<IOTAProject> self;
+  };
+  void* QueryInterface(const TGUID& iid) override {
+    if (iid == IOTAModuleServices::IID) return static_cast<IOTAModuleServices*>(this);
+    if (iid == IOTAActionServices::IID) return static_cast<IOTAActionServices*>(this);
+    return nullptr;
+  }
+  int GetModuleCount() override { return 1; }
+  std::shared_ptr<IOTAModule> GetModule(int) override {
+    return std::shared_ptr<IOTAModule>(project, static_cast<IOTAProjectGroup*>(project.get()));
+  }
+  bool OpenProject(const std::string&, bool) override { return true; }
+  bool ReloadFile(const std::string& f) override {
+    reloaded.push_back(f);
+    return true;
+  }
+  std::shared_ptr<Project> project = std::make_shared<Project>();
+  std::vector<std::string> reloaded;
+};
+
+TEST_F(ExpertTest, OnlyPascalUnitsAreReloadedWhateverTheirCase) {
+  auto ide = std::make_shared<NamedModulesIDE>();
+  ide->project->self = std::shared_ptr<IOTAProject>(ide->project, static_cast<IOTAProject*>(ide->project.get()));
+  for (const char* name : {"/p/Main.pas", "/p/MAIN.PAS", "/p/main.Pas", "/p/Main.dfm", "", "/p/P.dpr",
+                           "/p/Main.pa", "/p/pas", "/p/Unit.pas.bak"})
+    ide->project->modules.push_back(std::make_shared<NamedModulesIDE::Info>(name));
+  BorlandIDEServices = std::shared_ptr<IOTAModuleServices>(ide, ide.get());
+
+  TReplaceOptions& options = replacers.ReplaceOptions();
+  options.Dest = sdProject;
+  options.Units.clear();
+  options.WriteLog = false;
+  options.MakeBackup = false;
+  store.WriteBool(kSection, "ReplaceProjWarn", false);
+  expert->RunReplace(replacers.BDEReplacer());
+  EXPECT_EQ(ide->reloaded, (std::vector<std::string>{"/p/Main.pas", "/p/MAIN.PAS", "/p/main.Pas"}));
+  EXPECT_EQ(Messages(), std::vector<std::string>{kReplaced});
+}
+
+}  // namespace
+}  // namespace vkr::testing
