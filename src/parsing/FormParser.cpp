@@ -78,13 +78,46 @@ const char* const kFormGrammar[] = {
 enum class TCapture { None, ObjName, ObjType, FullPropName, PropValue, Keyword };
 constexpr int kNestedKind = 100;
 
-TCapture CaptureOf(const std::string& Name) {
-  if (Name == "<obj_name>") return TCapture::ObjName;
-  if (Name == "<obj_type>") return TCapture::ObjType;
-  if (Name == "<full_prop_name>") return TCapture::FullPropName;
-  if (Name == "<prop_value>") return TCapture::PropValue;
-  if (Name == "<keyword>") return TCapture::Keyword;
-  return TCapture::None;
+// What the form parser does around a nonterminal. Called for every rule the parse enters, so
+// the name is checked by length before its characters.
+enum class TRole { Other, ObjName, ObjType, FullPropName, PropValue, Keyword, NestedObj, Value, Object };
+
+TRole RoleOf(const std::string& Name) {
+  switch (Name.size()) {
+    case 7:
+      return Name == "<value>" ? TRole::Value : TRole::Other;
+    case 8:
+      return Name == "<object>" ? TRole::Object : TRole::Other;
+    case 9:
+      return Name == "<keyword>" ? TRole::Keyword : TRole::Other;
+    case 10:
+      if (Name == "<obj_name>") return TRole::ObjName;
+      return Name == "<obj_type>" ? TRole::ObjType : TRole::Other;
+    case 12:
+      if (Name == "<prop_value>") return TRole::PropValue;
+      return Name == "<nested_obj>" ? TRole::NestedObj : TRole::Other;
+    case 16:
+      return Name == "<full_prop_name>" ? TRole::FullPropName : TRole::Other;
+    default:
+      return TRole::Other;
+  }
+}
+
+TCapture CaptureOf(TRole Role) {
+  switch (Role) {
+    case TRole::ObjName:
+      return TCapture::ObjName;
+    case TRole::ObjType:
+      return TCapture::ObjType;
+    case TRole::FullPropName:
+      return TCapture::FullPropName;
+    case TRole::PropValue:
+      return TCapture::PropValue;
+    case TRole::Keyword:
+      return TCapture::Keyword;
+    default:
+      return TCapture::None;
+  }
 }
 
 inline bool IsDelim(char C) { return C == '\t' || C == '\n' || C == '\r' || C == ' '; }
@@ -99,8 +132,12 @@ std::string StripEnds(const std::string& Value) {
 // --- TFormParseState ---------------------------------------------------------------------
 
 void TFormParseState::Assign(const TParseState& Source) {
-  const auto* S = dynamic_cast<const TFormParseState*>(&Source);
+  // States of one parser are all made by its state class; others are checked.
+  const auto* S = Source.Owner() == Owner() && Owner() != nullptr
+                      ? static_cast<const TFormParseState*>(&Source)
+                      : dynamic_cast<const TFormParseState*>(&Source);
   if (!S) throw Exception("Cannot assign a parse state to a form parse state.");
+  if (this == S) return;
   TParseState::Assign(Source);
   PropCount = S->PropCount;
   StartPos = S->StartPos;
@@ -112,7 +149,12 @@ void TFormParseState::Assign(const TParseState& Source) {
   NestedCount = S->NestedCount;
   NestedStart = S->NestedStart;
   // See note [form state rollback].
-  if (auto* Parser = dynamic_cast<TFormParser*>(Owner())) {
+  // The owner is still being built when its first state is made, so it is cast on first use.
+  if (!FParserKnown) {
+    FParser = dynamic_cast<TFormParser*>(Owner());
+    FParserKnown = FParser != nullptr;
+  }
+  if (TFormParser* Parser = FParser) {
     auto& Props = Parser->FProperties;
     while (static_cast<int>(Props.size()) > PropCount && !Props.empty()) Props.pop_back();
     auto& Nested = Parser->FNestedObjects;
@@ -186,11 +228,12 @@ void TFormParser::ClearMemo() {
 // The work before and after the inherited call lives in helpers of their own, so that the
 // frame that stays on the stack for every nested rule is small.
 bool TFormParser::ParseNonterminal(const std::string& Name) {
-  const int Kind = EnterNonterminal(Name);
+  const TRole Role = RoleOf(Name);
+  const int Kind = Role == TRole::Other ? 0 : EnterNonterminal(static_cast<int>(Role));
   bool Result;
-  if (FMemoEnabled && Name == "<value>") {
+  if (FMemoEnabled && Role == TRole::Value) {
     Result = ParseValueMemo(Name);
-  } else if (FMemoEnabled && Name == "<object>" && State().NestLevel >= 1 &&
+  } else if (FMemoEnabled && Role == TRole::Object && State().NestLevel >= 1 &&
              State().PropName.empty()) {
     Result = ParseNestedObjectMemo(Name);
   } else {
@@ -200,14 +243,15 @@ bool TFormParser::ParseNonterminal(const std::string& Name) {
   return Result;
 }
 
-int TFormParser::EnterNonterminal(const std::string& Name) {
+int TFormParser::EnterNonterminal(int RoleValue) {
   TFormParseState& S = State();
-  const TCapture Capture = CaptureOf(Name);
+  const TRole Role = static_cast<TRole>(RoleValue);
+  const TCapture Capture = CaptureOf(Role);
   if (Capture != TCapture::None) {
     S.StartPos = S.Pos;
     return static_cast<int>(Capture);
   }
-  if (Name != "<nested_obj>") return 0;
+  if (Role != TRole::NestedObj) return 0;
   if (++S.NestLevel == 1) {
     S.NestedStart = S.Pos;
     while (S.NestedStart > 1 && Text()[S.NestedStart - 2] == ' ') --S.NestedStart;

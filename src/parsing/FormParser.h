@@ -59,6 +59,10 @@ class TFormParseState : public TParseState {
   int NestedCount = 0;
   /// Where the level-1 nested object being parsed began, moved back over the blanks before it.
   int NestedStart = 0;
+
+ private:
+  TFormParser* FParser = nullptr;
+  bool FParserKnown = false;
 };
 
 /// Makes a form parser whose parse states are made by StateClass (a "form parser class").
@@ -138,7 +142,7 @@ class TFormParser : public TLL1Parser {
     std::string PropName;
   };
 
-  int EnterNonterminal(const std::string& Name);
+  int EnterNonterminal(int Role);
   void LeaveNonterminal(int Kind, bool Result);
   bool ParseNestedObjectMemo(const std::string& Name);
   bool ParseValueMemo(const std::string& Name);

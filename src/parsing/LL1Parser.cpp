@@ -304,6 +304,10 @@ bool TLL1Parser::ParseNonterminal(const std::string& Name) {
   if (Depth >= FSnapshots.size()) FSnapshots.resize(Depth + 1);
   if (!FSnapshots[Depth]) FSnapshots[Depth] = NewState();
   for (const std::vector<TItem>& Items : Rule.Compiled) {
+    // An alternative whose first literal does not match has changed nothing: no snapshot.
+    if (!Items.empty() && Items[0].ItemKind == TItem::Kind::Literal &&
+        !LiteralMatches(Items[0].Char))
+      continue;
     // Deeper calls may grow FSnapshots, so the slot is looked up again after the attempt.
     FSnapshots[Depth]->Assign(*FState);
     if (MatchAlternative(Items)) {
@@ -325,16 +329,19 @@ bool TLL1Parser::MatchAlternative(const std::vector<TItem>& Items) {
       case TItem::Kind::Terminal:
         if (!ParseTerminal(Item.Name)) return false;
         break;
-      case TItem::Kind::Literal: {
-        const int P = FState->Pos;
-        if (P < 1 || static_cast<size_t>(P) > FText.size()) return false;
-        if (LowerChar(static_cast<unsigned char>(FText[P - 1])) != Item.Char) return false;
-        FState->Pos = P + 1;
+      case TItem::Kind::Literal:
+        if (!LiteralMatches(Item.Char)) return false;
+        ++FState->Pos;
         break;
-      }
     }
   }
   return true;
+}
+
+bool TLL1Parser::LiteralMatches(unsigned char Char) const {
+  const int P = FState->Pos;
+  if (P < 1 || static_cast<size_t>(P) > FText.size()) return false;
+  return LowerChar(static_cast<unsigned char>(FText[P - 1])) == Char;
 }
 
 bool TLL1Parser::ParseTerminal(const std::string& Name) {

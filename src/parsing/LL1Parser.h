@@ -124,6 +124,7 @@ class TLL1Parser {
   void Compile(TRule& Rule);
   void CacheItemNames();
   bool MatchAlternative(const std::vector<TItem>& Items);
+  bool LiteralMatches(unsigned char Char) const;
 
   TRules FRules;
   std::unique_ptr<TParseState> FState;
