@@ -66,6 +66,38 @@ class TBinaryToText {
     return std::string("byte ") + hex[b >> 4] + hex[b & 15];
   }
 
+  // see note [names in form text]:
+  // Text can only carry names that read back as the same token: an identifier of ASCII letters,
+  // digits, "_" and inner dots, and for property names and identifier values none of the words
+  // that open or close an object. A stream with any other name is refused here, with its offset,
+  // rather than turned into text that cannot be read back.
+  enum class NameKind { Class, Object, Property, Value, SetElement };
+
+  std::string ReadName(NameKind kind, const char* what) {
+    std::size_t at = r_.Pos();
+    std::string name = r_.ReadShortString(what);
+    if (name.empty()) {
+      if (kind == NameKind::Object) return name;
+      r_.Fail(what, "an empty name", at);
+    }
+    bool dots = kind == NameKind::Property || kind == NameKind::Value;
+    bool ok = IsNameStart(name[0]) && name.back() != '.';
+    for (char c : name) ok = ok && (IsNameStart(c) || (c >= '0' && c <= '9') || (dots && c == '.'));
+    if (!ok) r_.Fail(std::string(what) + " made of letters, digits and \"_\"", Quote(name), at);
+    if ((kind == NameKind::Property || kind == NameKind::Value) && IsReserved(name)) {
+      r_.Fail(what, "the reserved word " + name, at);
+    }
+    return name;
+  }
+
+  static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+  static bool IsReserved(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(c | 0x20);
+    return lower == "end" || lower == "object" || lower == "inherited" || lower == "inline";
+  }
+
   void Indent(int level) { out_.append(static_cast<std::size_t>(level) * 2, ' '); }
 
   void Enter(std::size_t at) {
@@ -90,16 +122,15 @@ class TBinaryToText {
         hasPos = true;
       }
     }
-    std::string className = r_.ReadShortString("a class name");
-    if (className.empty()) r_.Fail("a class name", "an empty name", r_.Pos() - 1);
-    std::string name = r_.ReadShortString("an object name");
+    std::string className = ReadName(NameKind::Class, "a class name");
+    std::string name = ReadName(NameKind::Object, "an object name");
     Indent(level);
     out_ += (flags & ffInherited) ? "inherited " : (flags & ffInline) ? "inline " : "object ";
     out_ += name.empty() ? className : name + ": " + className;
     if (hasPos) out_ += " [" + std::to_string(position) + "]";
     out_ += kEol;
     while (r_.Peek("a property name or the end of the properties") != 0) {
-      std::string prop = r_.ReadShortString("a property name");
+      std::string prop = ReadName(NameKind::Property, "a property name");
       Indent(level + 1);
       out_ += prop + " =";
       ReadValue(level + 1, true);
@@ -199,9 +230,7 @@ class TBinaryToText {
         break;
       }
       case TValueType::vaIdent: {
-        std::string ident = r_.ReadShortString("an identifier");
-        if (ident.empty()) r_.Fail("an identifier", "an empty one", at + 1);
-        out_ += ident;
+        out_ += ReadName(NameKind::Value, "an identifier");
         break;
       }
       case TValueType::vaFalse: out_ += "False"; break;
@@ -211,9 +240,7 @@ class TBinaryToText {
         out_ += '[';
         bool first = true;
         while (r_.Peek("a set element or the end of the set") != 0) {
-          std::size_t elAt = r_.Pos();
-          std::string el = r_.ReadShortString("a set element");
-          if (el.empty()) r_.Fail("a set element", "an empty one", elAt);
+          std::string el = ReadName(NameKind::SetElement, "a set element");
           if (!first) out_ += ", ";
           out_ += el;
           first = false;
@@ -252,7 +279,7 @@ class TBinaryToText {
           if (it != TValueType::vaList) r_.Fail("a collection item (byte 01)", Hex(static_cast<std::uint8_t>(it)), itemAt);
           out_ += kEol;
           while (r_.Peek("a property name or the end of the item") != 0) {
-            std::string prop = r_.ReadShortString("a property name");
+            std::string prop = ReadName(NameKind::Property, "a property name");
             Indent(level + 2);
             out_ += prop + " =";
             ReadValue(level + 2, true);

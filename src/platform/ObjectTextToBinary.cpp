@@ -149,7 +149,7 @@ class TTextToBinary {
         w_.WriteType(TValueType::vaNil);
       } else {
         // A reserved word where a value belongs means the value is missing.
-        if (IsWord("end") || IsWord("object") || IsWord("inherited")) lex_.Fail(tok_, "a value");
+        if (IsWord("end") || IsObjectKeyword()) lex_.Fail(tok_, "a value");
         if (tok_.Text.size() > 255) lex_.Fail(tok_, "an identifier of at most 255 characters");
         w_.WriteType(TValueType::vaIdent);
         w_.WriteShortString(tok_.Text);
