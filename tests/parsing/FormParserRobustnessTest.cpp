@@ -58,6 +58,21 @@ TEST(FormParserRobustness, DeepChainWithinTheBoundParsesAndKeepsItsText) {
                                                    Text.size() - Text.find("object O1") - 7));
 }
 
+TEST(FormParserRobustness, LargeObjectsStayWithinTheDepthBound) {
+  // A long script and a dataset with many fields are real; their lists recurse once per
+  // element (or two), so the bound must leave room for them.
+  std::string Text = "object Script1: TIBScript\r\n  Script.Strings = (";
+  for (int I = 0; I < 6000; ++I) Text += "\r\n    'insert into t values (" + std::to_string(I) + ");'";
+  Text += ")\r\n";
+  for (int I = 0; I < 1500; ++I) Text += "  object F" + std::to_string(I) + ": TIntegerField end\r\n";
+  Text += "end\r\n";
+  TFormParser Parser;
+  ASSERT_EQ(ParseObject(Parser, Text), int(Text.size()) + 1);
+  ASSERT_EQ(Parser.Properties().size(), 1u);
+  EXPECT_EQ(Parser.Properties()[0].Lines.size(), 6001u);
+  EXPECT_EQ(Parser.NestedObjects().size(), 1500u);
+}
+
 TEST(FormParserRobustness, DeeplyNestedCollectionsParse) {
   // Every item of a collection holding a collection: without the memo each level would
   // parse its last item several times over, several to the power of the depth.
