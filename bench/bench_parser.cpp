@@ -11,7 +11,9 @@ namespace {
 
 using vkr::TFormParser;
 
-std::string Indent(int Level) { return std::string(static_cast<size_t>(Level) * 2, ' '); }
+std::string Indent(int Level) {
+  return std::string(static_cast<size_t>(Level) * 2, ' ');
+}
 
 // A dataset object at level 1 with Props properties of the usual kinds.
 std::string DatasetObject(int Props, int SqlLines, int Fields) {

@@ -80,7 +80,17 @@ constexpr int kNestedKind = 100;
 
 // What the form parser does around a nonterminal. Called for every rule the parse enters, so
 // the name is checked by length before its characters.
-enum class TRole { Other, ObjName, ObjType, FullPropName, PropValue, Keyword, NestedObj, Value, Object };
+enum class TRole {
+  Other,
+  ObjName,
+  ObjType,
+  FullPropName,
+  PropValue,
+  Keyword,
+  NestedObj,
+  Value,
+  Object
+};
 
 TRole RoleOf(const std::string& Name) {
   switch (Name.size()) {
@@ -120,7 +130,9 @@ TCapture CaptureOf(TRole Role) {
   }
 }
 
-inline bool IsDelim(char C) { return C == '\t' || C == '\n' || C == '\r' || C == ' '; }
+inline bool IsDelim(char C) {
+  return C == '\t' || C == '\n' || C == '\r' || C == ' ';
+}
 
 // The text without its first and last character (an alias without its apostrophes).
 std::string StripEnds(const std::string& Value) {
@@ -171,9 +183,13 @@ void TFormParseState::ResetObject() {
   PropCount = 0;
 }
 
-TParseStateClass FormParseStateClass() { return MakeParseStateClass<TFormParseState>(); }
+TParseStateClass FormParseStateClass() {
+  return MakeParseStateClass<TFormParseState>();
+}
 
-TFormParserClass FormParserClass() { return MakeFormParserClass<TFormParser>(); }
+TFormParserClass FormParserClass() {
+  return MakeFormParserClass<TFormParser>();
+}
 
 // --- TFormParser -------------------------------------------------------------------------
 
@@ -376,8 +392,8 @@ void TFormParser::ConvertProperty(const std::string& PropName, const std::string
   }
   const TClassRegistry& Registry = TClassRegistry::Instance();
   if (!Registry.IsRegistered(NewClassName) ||
-      Registry.HasPublishedProperty(NewClassName, FirstComponent(PropName)) ||
-      PropName == "Left" || PropName == "Top")
+      Registry.HasPublishedProperty(NewClassName, FirstComponent(PropName)) || PropName == "Left" ||
+      PropName == "Top")
     AddProperty(PropName, Value);
 }
 

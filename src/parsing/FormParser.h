@@ -17,9 +17,8 @@ namespace vkr {
 class TFormParser;
 
 /// Asks the replacement engine which component a database alias (Value) stands for.
-using TGetDatabaseComponentEvent =
-    std::function<void(const std::string& PropName, const std::string& Value,
-                       std::string& Component)>;
+using TGetDatabaseComponentEvent = std::function<void(
+    const std::string& PropName, const std::string& Value, std::string& Component)>;
 
 /// One output property of the converted object: its name and the lines of its value text.
 struct TFormProperty {

@@ -15,7 +15,9 @@ struct TUnit {
 };
 using TItem = std::vector<TUnit>;
 
-inline bool IsDelim(char C) { return C == '\t' || C == '\n' || C == '\r' || C == ' '; }
+inline bool IsDelim(char C) {
+  return C == '\t' || C == '\n' || C == '\r' || C == ' ';
+}
 
 class TListReader {
  public:
@@ -118,7 +120,9 @@ std::string Quote(const TItem& Units, size_t From) {
 
 }  // namespace
 
-void TFormParserUtils::SetPropCount(TFormParseState& State, int Value) { State.PropCount = Value; }
+void TFormParserUtils::SetPropCount(TFormParseState& State, int Value) {
+  State.PropCount = Value;
+}
 
 std::string TFormParserUtils::ListValue(const std::string& Value, const std::string& Name) {
   std::vector<TItem> Items;

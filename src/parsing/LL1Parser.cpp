@@ -13,7 +13,9 @@ const char* const kSpecMarker = "<__Spec>";
 // Not derived from std::exception, so hooks that catch std::exception cannot swallow it.
 struct TDepthExceeded {};
 
-inline unsigned char LowerChar(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+inline unsigned char LowerChar(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
 
 // Length of the reference starting at Alt[I] ("<" ... ">"), or 0 when the "<" is a literal.
 size_t ReferenceLength(const std::string& Alt, size_t I) {
@@ -76,9 +78,13 @@ void Expand(const std::string& Text, const std::vector<std::string>& Choices,
 
 // --- TParseState -------------------------------------------------------------------------
 
-void TParseState::Assign(const TParseState& Source) { Pos = Source.Pos; }
+void TParseState::Assign(const TParseState& Source) {
+  Pos = Source.Pos;
+}
 
-TParseStateClass ParseStateClass() { return MakeParseStateClass<TParseState>(); }
+TParseStateClass ParseStateClass() {
+  return MakeParseStateClass<TParseState>();
+}
 
 // --- TLL1Parser --------------------------------------------------------------------------
 
@@ -187,11 +193,11 @@ void TLL1Parser::PrepareGrammar() {
     for (TRule* R : Targets) {
       const std::vector<std::string> Choices = N->Alternatives;
       std::vector<std::string> Result;
-      for (const std::string& A : R->Alternatives) Expand(MarkOccurrences(A, N->Name), Choices, Result);
+      for (const std::string& A : R->Alternatives)
+        Expand(MarkOccurrences(A, N->Name), Choices, Result);
       R->Alternatives = std::move(Result);
     }
-    N->Alternatives.erase(
-        std::find(N->Alternatives.begin(), N->Alternatives.end(), std::string()));
+    N->Alternatives.erase(std::find(N->Alternatives.begin(), N->Alternatives.end(), std::string()));
   }
 
   // Trial order: literal first, then built-in terminal, then nonterminal; within a kind the

@@ -54,9 +54,8 @@ TParseStateClass ParseStateClass();
 /// The factory of states of type T (T is constructed from its owning parser).
 template <class T>
 TParseStateClass MakeParseStateClass() {
-  return [](TLL1Parser* Owner) -> std::unique_ptr<TParseState> {
-    return std::make_unique<T>(Owner);
-  };
+  return
+      [](TLL1Parser* Owner) -> std::unique_ptr<TParseState> { return std::make_unique<T>(Owner); };
 }
 
 /// A set of 8-bit characters, indexed by character code.

@@ -81,12 +81,12 @@ TEST_F(FormConvert, DatabaseParamsBecomeUserPasswordAndServer) {
   const std::string Text = ReadFormFixture("database.txt");
   ASSERT_NE(ParseObject(Parser, Text), 0);
   EXPECT_EQ(Output(Parser), (Props{{"AliasName", "'DBDEMOS'"},
-                                  {"LoginPrompt", "False"},
-                                  {"Username", "'SYSDBA'"},
-                                  {"Password", "'master''key'"},
-                                  {"SessionName", "'Default'"},
-                                  {"Left", "24"},
-                                  {"Top", "16"}}));
+                                   {"LoginPrompt", "False"},
+                                   {"Username", "'SYSDBA'"},
+                                   {"Password", "'master''key'"},
+                                   {"SessionName", "'Default'"},
+                                   {"Left", "24"},
+                                   {"Top", "16"}}));
 
   struct Case {
     std::string List;
@@ -142,7 +142,8 @@ TEST(FormWrite, WritesHeaderPropertiesNestedObjectsAndEnd) {
   Parser.OnGetDatabaseComponent = [](const std::string&, const std::string&, std::string& C) {
     C = "Form1.Database1";
   };
-  ASSERT_NE(ParseObject(Parser, "object Query1: TQuery\r\n  Left = 8\r\n  DatabaseName = 'x'\r\nend"), 0);
+  ASSERT_NE(
+      ParseObject(Parser, "object Query1: TQuery\r\n  Left = 8\r\n  DatabaseName = 'x'\r\nend"), 0);
   std::string Text;
   Parser.WriteObject(1, Text);
   EXPECT_EQ(Text,

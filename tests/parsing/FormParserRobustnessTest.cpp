@@ -54,17 +54,19 @@ TEST(FormParserRobustness, DeepChainWithinTheBoundParsesAndKeepsItsText) {
   EXPECT_EQ(Parser.State().ObjName, "O0");
   ASSERT_EQ(Parser.NestedObjects().size(), 1u);
   // The level-1 text runs from its keyword to its "end", 39 "end" lines in all.
-  EXPECT_EQ(Parser.NestedObjects()[0], Text.substr(Text.find("object O1"),
-                                                   Text.size() - Text.find("object O1") - 7));
+  EXPECT_EQ(Parser.NestedObjects()[0],
+            Text.substr(Text.find("object O1"), Text.size() - Text.find("object O1") - 7));
 }
 
 TEST(FormParserRobustness, LargeObjectsStayWithinTheDepthBound) {
   // A long script and a dataset with many fields are real; their lists recurse once per
   // element (or two), so the bound must leave room for them.
   std::string Text = "object Script1: TIBScript\r\n  Script.Strings = (";
-  for (int I = 0; I < 6000; ++I) Text += "\r\n    'insert into t values (" + std::to_string(I) + ");'";
+  for (int I = 0; I < 6000; ++I)
+    Text += "\r\n    'insert into t values (" + std::to_string(I) + ");'";
   Text += ")\r\n";
-  for (int I = 0; I < 1500; ++I) Text += "  object F" + std::to_string(I) + ": TIntegerField end\r\n";
+  for (int I = 0; I < 1500; ++I)
+    Text += "  object F" + std::to_string(I) + ": TIntegerField end\r\n";
   Text += "end\r\n";
   TFormParser Parser;
   ASSERT_EQ(ParseObject(Parser, Text), int(Text.size()) + 1);
@@ -96,7 +98,7 @@ TEST(FormParserRobustness, LoneKeywordsAndGarbageFail) {
       "object ",
       "object " + Garbage,
       "object A: T\r\n" + Garbage,
-      "object A: T\r\n  X = " + std::string(200000, '(') ,
+      "object A: T\r\n  X = " + std::string(200000, '('),
       "object A: T\r\n  X = " + std::string(200000, '<'),
       "object A: T\r\n  X = '" + std::string(200000, 'a'),
       "object A: T\r\n  X = " + std::string(200000, '#'),
@@ -127,7 +129,8 @@ TEST(FormParserRobustness, EveryTruncationFailsCleanly) {
 }
 
 TEST(FormParserRobustness, RandomDamageNeverCrashes) {
-  const std::string Base = ReadFormFixture("all_values.txt") + ReadFormFixture("query_with_fields.txt");
+  const std::string Base =
+      ReadFormFixture("all_values.txt") + ReadFormFixture("query_with_fields.txt");
   const char Alphabet[] = "'#<>()[]{}+-.=:, \r\n\tendobjectitem01aZ";
   std::mt19937 Random(7);
   TFormParser Parser;

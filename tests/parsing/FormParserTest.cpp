@@ -26,8 +26,10 @@ TEST(FormParserGrammar, PreparedTrialOrderOfTheDecidingRules) {
       {"<obj_header>",
        {"<keyword><*delim><obj_name><*delim>:<obj_type>",
         "<keyword><*delim><obj_name><*delim>:<*delim><obj_type>",
-        "<keyword><*delim><obj_name>:<obj_type>", "<keyword><*delim><obj_name>:<*delim><obj_type>"}},
-      {"<properties>", {"<prop><properties>", "<prop>", "<nested_obj><properties>", "<nested_obj>"}},
+        "<keyword><*delim><obj_name>:<obj_type>",
+        "<keyword><*delim><obj_name>:<*delim><obj_type>"}},
+      {"<properties>",
+       {"<prop><properties>", "<prop>", "<nested_obj><properties>", "<nested_obj>"}},
       {"<prop>",
        {"<full_prop_name>=<prop_value><*delim>", "<full_prop_name>=<*delim><prop_value><*delim>",
         "<full_prop_name><*delim>=<prop_value><*delim>",
@@ -94,7 +96,8 @@ TEST(FormParserParse, PropertySpacingGivesTheSameValue) {
     TRecordingParser Parser;
     ASSERT_NE(ParseObject(Parser, "object A: B\r\n  " + Prop + "\r\nend\r\n"), 0) << Prop;
     ASSERT_FALSE(Parser.Calls.empty());
-    for (const auto& Call : Parser.Calls) EXPECT_EQ(Call, (std::pair<std::string, std::string>{"Left", "8"})) << Prop;
+    for (const auto& Call : Parser.Calls)
+      EXPECT_EQ(Call, (std::pair<std::string, std::string>{"Left", "8"})) << Prop;
     EXPECT_EQ(PropNames(Parser), Alts{"Left"});
   }
 }
@@ -137,9 +140,9 @@ TEST(FormParserParse, EveryKindOfValueAsWritten) {
 }
 
 TEST(FormParserParse, ValuesThatMakeTheObjectFail) {
-  for (const std::string Prop : {"X = 1.", "X = 1.e5", "X = <item end>", "X = <\r\n item\r\n end>",
-                                 "X = 'open", "X = (1 'a')", "X = [a,]", "X = {0G}", "X =",
-                                 "X = a.", "X = #", "= 1", "X = 1 +"}) {
+  for (const std::string Prop :
+       {"X = 1.", "X = 1.e5", "X = <item end>", "X = <\r\n item\r\n end>", "X = 'open",
+        "X = (1 'a')", "X = [a,]", "X = {0G}", "X =", "X = a.", "X = #", "= 1", "X = 1 +"}) {
     TFormParser Parser;
     EXPECT_EQ(ParseObject(Parser, "object A: B\r\n  " + Prop + "\r\nend\r\n"), 0) << Prop;
     EXPECT_TRUE(Parser.Properties().empty()) << Prop;
@@ -205,7 +208,8 @@ TEST(FormParserParse, DeeperObjectsBelongToTheTextOfTheirLevelOneAncestor) {
 
 TEST(FormParserParse, RepeatedNestedObjectsAreAllKept) {
   TFormParser Parser;
-  const std::string Text = Crlf("object A: TA\n  object B: TB end\n  OBJECT b: tb END\n  object B: TB end\nend\n");
+  const std::string Text =
+      Crlf("object A: TA\n  object B: TB end\n  OBJECT b: tb END\n  object B: TB end\nend\n");
   ASSERT_NE(ParseObject(Parser, Text), 0);
   EXPECT_EQ(Parser.NestedObjects(),
             (Alts{"  object B: TB end", "  OBJECT b: tb END", "  object B: TB end"}));
@@ -271,7 +275,8 @@ TEST(FormParserParse, MemoChangesNoObservableResult) {
   std::string Chain = "object L0: T\r\n  Tag = 0\r\n";
   for (int I = 1; I <= 3; ++I)
     Chain += std::string(I * 2, ' ') + "object L" + std::to_string(I) + ": T\r\n" +
-             std::string(I * 2 + 2, ' ') + "Items = <\r\n item\r\n X = <\r\n item\r\n Y = 1\r\n"
+             std::string(I * 2 + 2, ' ') +
+             "Items = <\r\n item\r\n X = <\r\n item\r\n Y = 1\r\n"
              " end>\r\n end>\r\n";
   for (int I = 3; I >= 1; --I) Chain += std::string(I * 2, ' ') + "end\r\n";
   Texts.push_back(Chain + "  Tag = 9\r\nend");

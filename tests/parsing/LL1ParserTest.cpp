@@ -94,8 +94,7 @@ TEST(LL1ParserPrepare, UnrollsOwnRecursionOnceAndCombinesSeveralUses) {
 
 TEST(LL1ParserPrepare, OrdersLiteralThenTerminalThenNonterminalThenDescending) {
   // "_" folds above the letters, so it sorts first in descending order.
-  auto ParserPtr = MakeParser(
-      {"<r>-<n>|<*digits>|b|<n><n>|<*char>|a|_|<m>", "<n>-n", "<m>-m"});
+  auto ParserPtr = MakeParser({"<r>-<n>|<*digits>|b|<n><n>|<*char>|a|_|<m>", "<n>-n", "<m>-m"});
   TLL1Parser& Parser = *ParserPtr;
   Parser.PrepareGrammar();
   EXPECT_EQ(*Parser.Alternatives("<r>"),
@@ -221,8 +220,8 @@ TEST(LL1ParserParse, FailedAlternativeRestoresSubclassStateAndHooksRunInOrder) {
   EXPECT_EQ(Pos, 5);
   // Two terminals of the second alternative; the first alternative's two were rolled back.
   EXPECT_EQ(Parser.Counter().Count, 2);
-  const std::vector<std::string> Expected = {
-      "before", "N<s>@1", "N<a>@1", "+<a>@4", "N<a>@1", "+<a>@4", "+<s>@5", "after"};
+  const std::vector<std::string> Expected = {"before", "N<s>@1", "N<a>@1", "+<a>@4",
+                                             "N<a>@1", "+<a>@4", "+<s>@5", "after"};
   EXPECT_EQ(Parser.Trace, Expected);
 }
 

@@ -16,7 +16,8 @@ TEST(ClassRegistry, ClassesAndPropertiesIgnoreCase) {
   EXPECT_FALSE(R.HasPublishedProperty("TVKRTestQuery", ""));
   EXPECT_FALSE(R.IsRegistered(""));
   EXPECT_FALSE(R.HasPublishedProperty("TVKRTestOther", "SQL"));
-  EXPECT_EQ(R.PublishedProperties("tvkrTESTquery"), (std::vector<std::string>{"SQL", "Connection"}));
+  EXPECT_EQ(R.PublishedProperties("tvkrTESTquery"),
+            (std::vector<std::string>{"SQL", "Connection"}));
   EXPECT_EQ(R.PublishedProperties("TVKRTestOther"), std::nullopt);
 }
 
