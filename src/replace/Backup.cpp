@@ -114,6 +114,10 @@ void TComponentReplacer::BackupFile(const std::string& FileName) {
     FUndoList.SetValue(FileName, FPreviousUndo.ValueFromIndex(Prev));
     return;
   }
+  // The undo file ends a line's original at its first "=": such a name could never be
+  // restored, so the run stops here, before any original is replaced.
+  if (FileName.find('=') != std::string::npos)
+    throw EUndoFileError(Fmt(res::SUndoNameWithEquals, FileName.c_str()));
   std::string B = BackupNameOf(FileName);
   ForceDir(ExtractFileDir(B));
   // A failed copy stops the run: the original is replaced at the end of the run, and without

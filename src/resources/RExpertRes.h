@@ -103,6 +103,9 @@ inline constexpr const char* SFailedBackupCopy = "Failed to back up \"%s\" to \"
 inline constexpr const char* SUndoFileUnreadable = "Cannot read the undo file \"%s\": %s";
 inline constexpr const char* SUndoFileBadLine =
     "The undo file \"%s\" is damaged: line %d pairs no original file with a backup.";
+inline constexpr const char* SUndoNameWithEquals =
+    "\"%s\" cannot be listed in the undo file, as its name contains \"=\". Rename it or its "
+    "folder, or convert without backups.";
 inline constexpr const char* SFailedWriteUndo = "Cannot write the undo file \"%s\": %s";
 inline constexpr const char* SLogInitUnitList = "Initializing unit list";
 inline constexpr const char* SLogAllocTemp = "Allocating temporary folder";

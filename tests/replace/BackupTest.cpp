@@ -86,6 +86,21 @@ TEST_F(BackupTest, FailedCopyStopsWithTheFileNamedAndNotesNothing) {
   EXPECT_EQ(R.UndoList().Text(), "/src/A/X.pas=/bak/A/X.~pas\r\n");
 }
 
+TEST_F(BackupTest, AnOriginalWithEqualsInItsNameStopsBeforeAnyCopy) {
+  Mem.MakeDir("/src/a=b", nullptr);
+  Mem.WriteFile("/src/a=b/Y.pas", "unit Y;");
+  R.CreateBackupFolder();
+  try {
+    R.BackupFile("/src/a=b/Y.pas");
+    FAIL();
+  } catch (const EUndoFileError& E) {
+    EXPECT_EQ(std::string(E.what()).rfind("\"/src/a=b/Y.pas\" cannot be listed in the undo file", 0), 0u)
+        << E.what();
+  }
+  EXPECT_EQ(Fault.Count(TFileOp::Copy), 0);
+  EXPECT_EQ(R.UndoList().Count(), 0);
+}
+
 // An earlier run's undo file in the folder: its backups are the true originals.
 TEST_F(BackupTest, EarlierUndoFileKeepsItsBackupsAndEntries) {
   Mem.MakeDir("/bak", nullptr);
