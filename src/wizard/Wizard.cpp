@@ -79,8 +79,8 @@ TWizardForm::TWizardForm()
                           &lStep2ReplaceHeading, &lStep3ProjHeading, &lStep3DirHeading,
                           &lStep4Heading, &lFinalHeading})
     heading->Bold = true;
-  for (TLabel* text : {&Label2, &Label11, &lRestoreNote, &lReplaceNote, &lblLogNote, &Label15,
-                       &lSummary})
+  // The summary keeps its own line breaks; a long folder name scrolls rather than wraps.
+  for (TLabel* text : {&Label2, &Label11, &lRestoreNote, &lReplaceNote, &lblLogNote, &Label15})
     text->WordWrap = true;
   lUndoFile.FocusControl = &edUndoFile;
   lDirectory.FocusControl = &cbDirectory;

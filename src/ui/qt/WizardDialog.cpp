@@ -151,7 +151,8 @@ TWizardDialog::TWizardDialog(TWizardForm& Form, QWidget* Parent)
   scroll->setWidget(summary);
   p->addWidget(scroll, 1);
 
-  stack->setMinimumHeight(Form.Image1.Height);
+  // One height for every page, so the dialog keeps its size from step to step.
+  stack->setFixedHeight(Form.Image1.Height + 40);
 
   auto* line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
