@@ -7,7 +7,7 @@ namespace vkr {
 namespace {
 
 const char* const kInvalidRule = "Cannot add rule. Invalid rule format.";
-const char* const kSpecMarker = "<__Spec>";
+const char* const kInlineMarker = "<__Spec>";
 
 // Thrown when a parse goes deeper than the bound; caught by Parse, never seen by callers.
 // Not derived from std::exception, so hooks that catch std::exception cannot swallow it.
@@ -45,7 +45,7 @@ std::string MarkOccurrences(const std::string& Text, const std::string& Name) {
     const size_t At = Upper.find(UpperName, From);
     if (At == std::string::npos) break;
     Result.append(Text, From, At - From);
-    Result += kSpecMarker;
+    Result += kInlineMarker;
     From = At + Name.size();
   }
   Result.append(Text, From, std::string::npos);
@@ -61,12 +61,12 @@ void AddUnique(std::vector<std::string>& List, const std::string& Text) {
 // Expands the markers of Text with every combination of Choices, in order.
 void Expand(const std::string& Text, const std::vector<std::string>& Choices,
             std::vector<std::string>& Result) {
-  const size_t At = Text.find(kSpecMarker);
+  const size_t At = Text.find(kInlineMarker);
   if (At == std::string::npos) {
     AddUnique(Result, Text);
     return;
   }
-  const size_t MarkerLen = std::char_traits<char>::length(kSpecMarker);
+  const size_t MarkerLen = std::char_traits<char>::length(kInlineMarker);
   for (const std::string& C : Choices) {
     std::string Next = Text;
     Next.replace(At, MarkerLen, C);
