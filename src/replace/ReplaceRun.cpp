@@ -78,9 +78,11 @@ void TComponentReplacer::ScanFolder(const std::string& Dir, bool Recurse) {
   if (!FileSystem().ListDir(Dir, Entries)) return;
   for (const auto& E : Entries) {
     if (E.Name == "." || E.Name == "..") continue;
-    if (E.IsDir && Recurse)
-      ScanFolder(JoinPath(Dir, E.Name), true);
-    else if (IsUnitExt(E.Name))
+    // A folder is never a unit, whatever its name: taken for one, it would stop the run
+    // when it cannot be read as a file.
+    if (E.IsDir) {
+      if (Recurse) ScanFolder(JoinPath(Dir, E.Name), true);
+    } else if (IsUnitExt(E.Name))
       FFiles.Add(JoinPath(Dir, E.Name));
   }
 }

@@ -140,6 +140,22 @@ TEST_F(ReplaceRunTest, SubfoldersAreMirroredIntoTempAndBackups) {
   EXPECT_FALSE(TempLeft());
 }
 
+TEST_F(ReplaceRunTest, FoldersNamedLikeUnitsAreNoUnits) {
+  Mem.MakeDir("/src/Old.pas", nullptr);
+  Mem.MakeDir("/src/Old.pas/Inner.pas", nullptr);
+  for (bool Recurse : {false, true}) {
+    Options.IncludeSubDirs = Recurse;
+    R.InitUnitList();
+    std::vector<std::string> Want{"/src/Main.pas", "/src/Plain.pas"};
+    if (Recurse) Want.push_back("/src/Sub/Deep.pas");
+    std::vector<std::string> Got = R.Files().Items();  // in the file system's order
+    std::sort(Got.begin(), Got.end());
+    std::sort(Want.begin(), Want.end());
+    EXPECT_EQ(Got, Want) << Recurse;
+    EXPECT_TRUE(R.Replace()) << Recurse;
+  }
+}
+
 TEST_F(ReplaceRunTest, ExtensionsDecideBetweenUnitAndForm) {
   // The same text is a unit by its upper-cased extension and a form file otherwise; as a form
   // file it holds no object, so nothing changes.
