@@ -1,0 +1,59 @@
+#include "HostServices.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include "platform/UserRegistry.h"
+#include "ui/qt/QtRegIniFile.h"
+
+namespace vkr::ide {
+
+TIdeServices::TIdeServices(std::shared_ptr<THostIDE> Host, TKSProductMenu& Menu, TUIServices& UI,
+                           TBusyIndicator& Busy)
+    : FHost(std::move(Host)), FMenu(Menu), FUI(UI), FBusy(Busy) {}
+
+void* TIdeServices::QueryInterface(const TGUID& IID) {
+  if (IID == IKSHostApplication::IID) return static_cast<IKSHostApplication*>(this);
+  if (IID == IOTAActionServices::IID) return static_cast<IOTAActionServices*>(this);
+  if (IID == IUnknown::IID) return static_cast<IOTAActionServices*>(this);
+  return FHost->QueryInterface(IID);
+}
+
+bool TIdeServices::OpenProject(const std::string& ProjName, bool NewProjGroup) {
+  const bool Opened = FHost->OpenProject(ProjName, NewProjGroup);
+  if (OnProjectOpened) OnProjectOpened();
+  return Opened;
+}
+
+bool TIdeServices::ReloadFile(const std::string& FileName) {
+  const bool Reloaded = FHost->ReloadFile(FileName);
+  if (OnFileReloaded) OnFileReloaded(FileName);
+  return Reloaded;
+}
+
+TUserRegistryOpener TIdeServices::GetRegistryOpener() {
+  // The library's settings go where the host's go: the desktop's per-user store.
+  return [](const std::string& Key) -> std::unique_ptr<TRegIniFile> {
+    return std::make_unique<qt::TQtRegIniFile>(Key);
+  };
+}
+
+void TQtBusyIndicator::StartWait() {
+  if (FDepth++ == 0) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void TQtBusyIndicator::StopWait() {
+  if (FDepth == 0) return;
+  if (--FDepth == 0) {
+    QApplication::restoreOverrideCursor();
+    FShowStatus({});
+  }
+}
+
+void TQtBusyIndicator::Progress(std::size_t Done, std::size_t Total, const std::string& Current) {
+  FShowStatus("Converting " + std::to_string(Done) + " of " + std::to_string(Total) + ": " +
+              Current);
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace vkr::ide
