@@ -1,0 +1,14 @@
+program Shop;
+
+uses
+  Forms,
+  DBTables, Pellwick, VKR, Tarnix, VKRError,
+  Main in 'Main.pas' {MainForm},
+  Data in 'Sub\Data.pas' {DataModule1: TDataModule};
+
+{$R *.res}
+
+begin
+  Application.Initialize;
+  Application.Run;
+end.
