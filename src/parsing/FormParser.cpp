@@ -26,6 +26,14 @@ namespace vkr {
 // The top level is never memoised, so ConvertProperty runs exactly as often as without the
 // memo, and positions, header, properties and nested texts are unchanged.
 
+// Note [property fates]
+// A report of the conversion wants, per property, the outputs ConvertProperty produced and the
+// reason it dropped one. ConvertProperty may run several times for one property, and a run may
+// belong to a path that fails, so the fates are kept per position of the value: a nonterminal
+// matches the same way each time it is tried at the same position, so every call for one
+// property records the same fate, and positions that the final parse did not keep cannot occur
+// at the top level of an object that parsed (a failed object clears them all).
+
 namespace {
 
 // The form grammar, in the order the rules are added.
@@ -203,6 +211,7 @@ TFormParser::TFormParser(TParseStateClass StateClass)
 TFormParser::~TFormParser() = default;
 
 void TFormParser::ClearObject() {
+  FFates.clear();
   TFormParseState& S = State();
   S.ResetObject();
   S.NestedCount = 0;
@@ -311,7 +320,21 @@ void TFormParser::LeaveNonterminal(int Kind, bool Result) {
       if (!S.PropName.empty()) {
         if (S.NestLevel == 0) {
           const std::string Prop = S.PropName;
-          ConvertProperty(Prop, Captured);
+          if (RecordFates) {
+            // See note [property fates].
+            const int First = static_cast<int>(FProperties.size());
+            FCurrentNote = TPropertyNote::None;
+            ConvertProperty(Prop, Captured);
+            TPropertyFate& F = FFates[From];
+            F.Pos = From;
+            F.Name = Prop;
+            F.Value = Captured;
+            F.FirstOutput = First;
+            F.OutputCount = static_cast<int>(FProperties.size()) - First;
+            F.Note = FCurrentNote;
+          } else {
+            ConvertProperty(Prop, Captured);
+          }
         }
         S.PropName.clear();
       }
@@ -359,6 +382,13 @@ bool TFormParser::ParseNestedObjectMemo(const std::string& Name) {
   return Result;
 }
 
+std::vector<TPropertyFate> TFormParser::PropertyFates() const {
+  std::vector<TPropertyFate> Fates;
+  Fates.reserve(FFates.size());
+  for (const auto& [Pos, F] : FFates) Fates.push_back(F);
+  return Fates;
+}
+
 void TFormParser::AddProperty(const std::string& Name, const std::string& Value) {
   FProperties.push_back(TFormProperty{Name, SplitLines(Value)});
   TFormParserUtils::SetPropCount(State(), State().PropCount + 1);
@@ -367,13 +397,20 @@ void TFormParser::AddProperty(const std::string& Name, const std::string& Value)
 void TFormParser::ConvertProperty(const std::string& PropName, const std::string& Value) {
   const std::string ObjType = State().ObjType;
   if (PropName == "DatabaseName") {
-    if (ObjType == "TDatabase") return;
+    if (ObjType == "TDatabase") {
+      NoteProperty(TPropertyNote::OwnAlias);
+      return;
+    }
     std::string Component;
     if (OnGetDatabaseComponent) OnGetDatabaseComponent(PropName, StripEnds(Value), Component);
-    if (!Component.empty()) AddProperty("Connection", Component);
+    if (!Component.empty())
+      AddProperty("Connection", Component);
+    else
+      NoteProperty(TPropertyNote::UnknownAlias);
     return;
   }
   if (PropName == "Params.Strings" && ObjType == "TDatabase") {
+    NoteProperty(TPropertyNote::ParamsSplit);
     static const std::pair<const char*, const char*> kParams[] = {
         {"USER NAME", "Username"}, {"PASSWORD", "Password"}, {"SERVER NAME", "Server"}};
     for (const auto& [Param, Target] : kParams) {
@@ -383,11 +420,17 @@ void TFormParser::ConvertProperty(const std::string& PropName, const std::string
     return;
   }
   if (PropName == "DataSource" && ObjType == "TQuery") {
-    if (!Value.empty()) AddProperty("MasterSource", Value);
+    if (!Value.empty())
+      AddProperty("MasterSource", Value);
+    else
+      NoteProperty(TPropertyNote::EmptyValue);
     return;
   }
   if (PropName == "ParamData" && (ObjType == "TQuery" || ObjType == "TStoredProc")) {
-    if (!Value.empty()) AddProperty("ParamData", Value);
+    if (!Value.empty())
+      AddProperty("ParamData", Value);
+    else
+      NoteProperty(TPropertyNote::EmptyValue);
     return;
   }
   const TClassRegistry& Registry = TClassRegistry::Instance();
@@ -395,6 +438,8 @@ void TFormParser::ConvertProperty(const std::string& PropName, const std::string
       Registry.HasPublishedProperty(NewClassName, FirstComponent(PropName)) || PropName == "Left" ||
       PropName == "Top")
     AddProperty(PropName, Value);
+  else
+    NoteProperty(TPropertyNote::NotPublished);
 }
 
 void TFormParser::WriteObject(int Level, std::string& Text) {

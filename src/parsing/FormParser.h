@@ -4,6 +4,7 @@
 // writes the object back under its new class name.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,33 @@ struct TFormProperty {
   std::string Name;
   /// The value text, one entry per line.
   std::vector<std::string> Lines;
+};
+
+/// Why a property of a converted object has no output of its own.
+enum class TPropertyNote {
+  None,           ///< the property has output properties, or the rules gave no reason
+  OwnAlias,       ///< a TDatabase's own DatabaseName: the connection is configured directly
+  UnknownAlias,   ///< a DatabaseName alias that names no TDatabase the run has seen
+  NotPublished,   ///< the new class does not publish the property
+  ParamsSplit,    ///< a connection's parameter list, taken apart into single properties
+  EmptyValue,     ///< a value the rule carries over only when it is not empty
+};
+
+/// What the conversion did with one property of the object itself (recorded only when asked
+/// for with RecordFates): the outputs it produced are Properties()[FirstOutput, +OutputCount).
+struct TPropertyFate {
+  /// Position of the property's value in the parsed text (1-based).
+  int Pos = 0;
+  /// The property name as written.
+  std::string Name;
+  /// The value text as written.
+  std::string Value;
+  /// Index of its first output property.
+  int FirstOutput = 0;
+  /// Number of output properties it produced.
+  int OutputCount = 0;
+  /// The reason the rules gave for dropping it (or for splitting it).
+  TPropertyNote Note = TPropertyNote::None;
 };
 
 /// The parse state of the form parser: position plus the bookkeeping of the collected object.
@@ -116,6 +144,12 @@ class TFormParser : public TLL1Parser {
   /// Appends an entry to Properties without touching PropCount (see TFormParserUtils).
   void AppendProperty(TFormProperty Property) { FProperties.push_back(std::move(Property)); }
 
+  /// The fates of the object's own properties in text order, when RecordFates is on.
+  std::vector<TPropertyFate> PropertyFates() const;
+  /// Records, for every property of the object itself, what ConvertProperty made of it (off by
+  /// default: only a conversion report needs it).
+  bool RecordFates = false;
+
   /// Turns the memo of re-parsed values and nested objects on or off (on by default; it
   /// changes no result, only the time a deeply nested object takes).
   void SetMemoEnabled(bool Value) { FMemoEnabled = Value; }
@@ -130,6 +164,8 @@ class TFormParser : public TLL1Parser {
   bool ParseNonterminal(const std::string& Name) override;
   void BeforeParse() override;
   void AfterParse(bool& Result) override;
+  /// Tells a report why the property being converted produces no output (or is split).
+  void NoteProperty(TPropertyNote Note) { FCurrentNote = Note; }
 
  private:
   friend class TFormParseState;
@@ -153,6 +189,9 @@ class TFormParser : public TLL1Parser {
   std::unordered_map<int, TObjectMemo> FObjectMemo;
   std::unordered_map<int, int> FValueMemo;
   bool FMemoEnabled = true;
+  // See note [property fates]; keyed by the value's position.
+  std::map<int, TPropertyFate> FFates;
+  TPropertyNote FCurrentNote = TPropertyNote::None;
 };
 
 }  // namespace vkr

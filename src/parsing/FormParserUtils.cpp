@@ -141,6 +141,20 @@ std::string TFormParserUtils::ListValue(const std::string& Value, const std::str
   return std::string();
 }
 
+std::vector<std::string> TFormParserUtils::ListNames(const std::string& Value) {
+  std::vector<TItem> Items;
+  std::vector<std::string> Names;
+  if (!TListReader(Value).Read(Items)) return Names;
+  for (const TItem& Item : Items) {
+    std::string Name;
+    size_t Eq = 0;
+    for (; Eq < Item.size() && Item[Eq].Code != '='; ++Eq)
+      Name += Item[Eq].Code < 256 ? static_cast<char>(Item[Eq].Code) : '?';
+    if (Eq < Item.size()) Names.push_back(std::move(Name));
+  }
+  return Names;
+}
+
 std::string FirstComponent(const std::string& Name) {
   const size_t Dot = Name.find('.');
   return Dot == std::string::npos ? Name : Name.substr(0, Dot);

@@ -21,6 +21,9 @@ class TFormParserUtils {
   /// after its first "=", returned as a quoted form string. Empty when Value is no such list,
   /// the name is missing or its value is empty.
   static std::string ListValue(const std::string& Value, const std::string& Name);
+  /// The item names of such a list value (each item's text before its first "="; an item
+  /// without "=" is left out), in list order. Empty when Value is no such list.
+  static std::vector<std::string> ListNames(const std::string& Value);
 };
 
 /// The part of a property name before the first "." ("SQL.Strings" gives "SQL").

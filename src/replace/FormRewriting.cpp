@@ -1,5 +1,6 @@
 // Form file rewriting: binary forms through their text, every object of a mapped class handed to
 // the form parser and written back in its new form; and the DatabaseName pre-scan.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/FormResource.h"
 #include "platform/ObjectBinaryToText.h"
 #include "platform/ObjectTextToBinary.h"
+#include "replace/ConversionReport.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
 
@@ -81,6 +83,17 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
   std::string text = Text;
   TPasParser parser(text);
   std::vector<std::string> warnings;
+  // Lines of the original text before the current text and up to Counted in it, for the
+  // report's line numbers (the text is cut after each converted object).
+  int linesBefore = 0;
+  size_t counted = 0;
+  auto lineAt = [&](size_t Offset) {
+    linesBefore += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                               text.begin() + static_cast<std::ptrdiff_t>(Offset), '\n'));
+    counted = Offset;
+    return linesBefore + 1;
+  };
+  if (FReport) FReport->FormFile(IsBinary);
 
   for (int code = parser.GetNext(); code != tkEnd; code = parser.GetNext()) {
     std::string token(parser.Token());
@@ -99,12 +112,19 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
             token = newName;
             FFormParser->NewClassName = newName;
             int pos = static_cast<int>(objPos) + 1;
+            const int line = FReport ? lineAt(objPos) : 0;
             if (FFormParser->Parse(text, "<object>", pos)) {
               ++changes;
               FFormParser->WriteObject(depth, token);
+              if (FReport) FReport->ObjectConverted(line, obj.Name, orig, newName, *FFormParser);
               out.resize(outPos);
               DropLineIndent(out);  // see note [layout around a converted object]
-              text = text.substr(ResumeOffset(text, pos));
+              const size_t resume = ResumeOffset(text, pos);
+              if (FReport) {
+                lineAt(resume);
+                counted = 0;
+              }
+              text = text.substr(resume);
               parser.SetText(text);
               --depth;  // the parse consumed the object's END
             } else {
@@ -112,6 +132,7 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
               // output does not depend on whether another object of the file was converted.
               ++changes;
               warnings.push_back(Format2(res::SObjectNotConverted, obj.Name, orig));
+              if (FReport) FReport->ObjectNotConverted(line, obj.Name, orig, newName);
             }
             out += token;
             continue;

@@ -11,6 +11,7 @@
 #include "host/ShellExecute.h"
 #include "platform/BusyIndicator.h"
 #include "platform/FileSystem.h"
+#include "replace/ConversionReport.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
 #include "util/FileUtils.h"
@@ -186,8 +187,10 @@ bool TComponentReplacer::Replace() {
       }
       ReportProgress(static_cast<std::size_t>(I), static_cast<std::size_t>(FFiles.Count()), Entry);
       const int Before = FChangedFiles;
+      if (FReport) FReport->BeginFile(Entry);
       ProcessFile(Entry, OutDir);
       const bool Changed = FChangedFiles > Before;
+      if (FReport) FReport->EndFile(Changed);
       FProcessed.emplace_back(Entry, Changed);
       if (Changed && Backups) BackupFile(Entry);
       ++I;

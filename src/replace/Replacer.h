@@ -19,6 +19,8 @@
 
 namespace vkr {
 
+class TConversionReport;
+
 /// The resource header of a binary form file.
 struct TRCData {
   /// Resource name read from the header; written back unchanged.
@@ -181,6 +183,11 @@ class TComponentReplacer {
   const std::string& UndoFilePath() const { return FUndoFilePath; }
   /// Work-list files of the last run in processing order, with whether each changed.
   const std::vector<std::pair<std::string, bool>>& ProcessedFiles() const { return FProcessed; }
+  /// Feeds Report (not owned; null: none) with what the rewriting decides, from the next
+  /// rewriting on; the log stays as it is.
+  void SetReport(TConversionReport* Report);
+  /// The report being fed, or null.
+  TConversionReport* Report() const { return FReport; }
   /// Changed files of the last run that could not be put in place, with the reason.
   const std::vector<std::pair<std::string, std::string>>& FailedFiles() const { return FFailed; }
 
@@ -199,6 +206,10 @@ class TComponentReplacer {
   std::vector<std::pair<std::string, bool>> FProcessed;
   /// Files not put in place, with the reason.
   std::vector<std::pair<std::string, std::string>> FFailed;
+  /// The conversion report being fed (not owned), or null.
+  TConversionReport* FReport = nullptr;
+  /// Line of the comment ProcessComment is working on, for the report.
+  int FReportLine = 1;
 
  public:
 

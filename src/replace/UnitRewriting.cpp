@@ -6,6 +6,7 @@
 
 #include "parsing/PasParser.h"
 #include "platform/FileSystem.h"
+#include "replace/ConversionReport.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
 #include "util/FileUtils.h"
@@ -123,12 +124,15 @@ void TComponentReplacer::ProcessComment(std::string& Token, const std::string& F
   scanner.SetText(Token.substr(1));
   std::string text(1, Token[0]);
   std::string newName;
+  int line = FReportLine;
   for (int code = scanner.GetNext(); code != tkEnd; code = scanner.GetNext()) {
     if (code == tkIdent && FindClass(std::string(scanner.Token()), newName)) {
+      if (FReport) FReport->Replacement(line, std::string(scanner.Token()), newName);
       text += newName;
       ++Changes;
     } else {
       text += scanner.Token();
+      if (FReport) line += static_cast<int>(std::count(scanner.Token().begin(), scanner.Token().end(), '\n'));
     }
   }
   Token = std::move(text);
@@ -152,6 +156,7 @@ void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string&
   size_t aheadPos = 0;
   std::vector<std::string> clauseUnits;
   std::string replacement, newName, comment;
+  int line = 1;  // of the token being read, for the report
 
   try {
     for (;;) {
@@ -169,6 +174,7 @@ void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string&
       switch (tok.code) {
         case tkComment:
           comment.assign(tok.text);
+          FReportLine = line;
           ProcessComment(comment, FileName, changes);
           written = comment;
           break;
@@ -187,12 +193,14 @@ void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string&
                 for (const std::string& unit : missing) replacement += ", " + unit;
               }
               clauseUnits.insert(clauseUnits.end(), missing.begin(), missing.end());
+              if (FReport) FReport->UsesAddition(line, std::string(tok.text), missing);
               written = replacement;
               ++changes;
             }
           } else if (FindClass(std::string(tok.text), newName)) {
             replacement.clear();
             GetReplacementText(std::string(tok.text), newName, replacement);
+            if (FReport) FReport->Replacement(line, std::string(tok.text), replacement);
             written = replacement;
             ++changes;
           }
@@ -237,6 +245,7 @@ void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string&
       }
       if (written != tok.text) unchanged = false;
       out += written;
+      if (FReport) line += static_cast<int>(std::count(tok.text.begin(), tok.text.end(), '\n'));
     }
     FLog.WriteLine(ChangesEntry(changes));
 

@@ -1,6 +1,7 @@
 #include "target/VKRFormParser.h"
 
 #include "parsing/FormParserUtils.h"
+#include "util/StringUtils.h"
 
 namespace vkr {
 
@@ -23,15 +24,9 @@ std::string Unquote(const std::string& Value) {
   return Value.size() <= 2 ? std::string() : Value.substr(1, Value.size() - 2);
 }
 
-// Lower case of the letters A to Z only: type names are 8-bit text.
-std::string AsciiLower(std::string Text) {
-  for (char& C : Text)
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-  return Text;
-}
-
 bool IsAutoCommitType(const std::string& ObjType) {
-  const std::string Lower = AsciiLower(ObjType);
+  // Only A to Z fold: type names are 8-bit text.
+  const std::string Lower = LowerCase(ObjType);
   for (const char* T : AutoCommitTypes)
     if (Lower == T) return true;
   return false;
@@ -62,6 +57,7 @@ void TVKRFormParser::ConvertProperty(const std::string& PropName, const std::str
     return;
   }
   if (PropName == "Params.Strings" && ObjType == "TIBDatabase") {
+    NoteProperty(TPropertyNote::ParamsSplit);
     // Only the login is carried over; the other parameters have no target property. The
     // list is read as the form writes it (quoted pieces, #n characters, items joined with
     // "+"), so a password with "=", quotes or special characters comes out intact.
@@ -102,7 +98,10 @@ void TVKRFormParser::ConvertProperty(const std::string& PropName, const std::str
     AddProperty("DetailFields", Value);
     return;
   }
-  if (PropName == "DatabaseName" && ObjType == "TDatabase") return;
+  if (PropName == "DatabaseName" && ObjType == "TDatabase") {
+    NoteProperty(TPropertyNote::OwnAlias);
+    return;
+  }
   if (PropName == "DatabaseName") {
     std::string Component;
     if (OnGetDatabaseComponent) OnGetDatabaseComponent(PropName, Unquote(Value), Component);
