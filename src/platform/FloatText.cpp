@@ -29,16 +29,16 @@ std::string Layout(std::string_view sci) {
   int exp = std::atoi(std::string(sci.substr(e + 1)).c_str());
   if (exp >= -5 && exp < 21) {
     if (exp < 0) {
-      out += "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
+      out.append("0.").append(static_cast<std::size_t>(-exp - 1), '0').append(digits);
     } else {
       std::size_t intLen = static_cast<std::size_t>(exp) + 1;
       if (digits.size() < intLen) digits.append(intLen - digits.size(), '0');
       std::string frac = digits.substr(intLen);
-      out += digits.substr(0, intLen) + "." + (frac.empty() ? "0" : frac);
+      out.append(digits, 0, intLen).append(1, '.').append(frac.empty() ? std::string("0") : frac);
     }
   } else {
     out += digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) out.append(1, '.').append(digits, 1, std::string::npos);
     out += exp < 0 ? "E-" : "E+";
     out += std::to_string(std::abs(exp));
   }
@@ -101,7 +101,7 @@ std::string FormatCurrency(std::int64_t scaled) {
     std::string f = std::to_string(frac);
     f = std::string(4 - f.size(), '0') + f;
     while (f.back() == '0') f.pop_back();
-    out += "." + f;
+    out.append(1, '.').append(f);
   }
   return out;
 }

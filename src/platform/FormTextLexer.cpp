@@ -16,7 +16,7 @@ unsigned HexValue(std::uint32_t c) {
 
 std::string CharName(std::uint32_t c) {
   if (c == 0xFFFFFFFFu) return "the end of the text";
-  if (c >= 32 && c < 127) return std::string("'") + static_cast<char>(c) + "'";
+  if (c >= 32 && c < 127) return std::string(1, '\'').append(1, static_cast<char>(c)).append(1, '\'');
   return "character #" + std::to_string(c);
 }
 
@@ -88,10 +88,14 @@ void TFormTextLexer::Fail(const TFormToken& at, const std::string& expected) con
 std::string TFormTextLexer::Describe(const TFormToken& t) {
   switch (t.Kind) {
     case TFormTokenKind::Eof: return "the end of the text";
-    case TFormTokenKind::Symbol: return std::string("'") + t.Symbol + "'";
+    case TFormTokenKind::Symbol: return std::string(1, '\'').append(1, t.Symbol).append(1, '\'');
     case TFormTokenKind::Ident: return "identifier " + t.Text;
     case TFormTokenKind::Integer:
-    case TFormTokenKind::Float: return "number " + t.Text + (t.Suffix ? std::string(1, t.Suffix) : "");
+    case TFormTokenKind::Float: {
+      std::string s = "number " + t.Text;
+      if (t.Suffix) s.push_back(t.Suffix);
+      return s;
+    }
     case TFormTokenKind::String: return "a string";
   }
   return {};
