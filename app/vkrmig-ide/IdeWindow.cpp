@@ -163,7 +163,11 @@ void TIdeWindow::BuildMenus() {
 
 void TIdeWindow::RenderProductMenu() {
   if (!mnuProduct) return;
-  mnuProduct->clear();
+  // The items can change while one of them is being chosen: its action must outlive the handler.
+  for (QAction* Old : mnuProduct->actions()) {
+    mnuProduct->removeAction(Old);
+    Old->deleteLater();
+  }
   for (const TKSMenuItem& Item : FProductMenu.GetSubMenu().Items()) {
     QAction* A = mnuProduct->addAction(qt::ToQ(Item.Caption));
     A->setObjectName(qt::ToQ(Item.Name));
