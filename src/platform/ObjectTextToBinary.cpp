@@ -48,8 +48,9 @@ class TTextToBinary {
     Advance();
   }
 
-  std::string TakeIdent(const char* what) {
+  std::string TakeIdent(const char* what, bool dotted = true) {
     if (tok_.Kind != TFormTokenKind::Ident) lex_.Fail(tok_, what);
+    if (!dotted && tok_.Text.find('.') != std::string::npos) lex_.Fail(tok_, std::string(what) + " without dots");
     if (tok_.Text.size() > 255) lex_.Fail(tok_, std::string(what) + " of at most 255 characters");
     std::string s = std::move(tok_.Text);
     Advance();
@@ -98,13 +99,13 @@ class TTextToBinary {
     std::string name, className;
     if (IsSymbol(':')) {
       Advance();
-      className = TakeIdent("a class name");
+      className = TakeIdent("a class name", false);
     } else {
-      std::string first = TakeIdent("an object name or a class name");
+      std::string first = TakeIdent("an object name or a class name", false);
       if (IsSymbol(':')) {
         Advance();
         name = std::move(first);
-        className = TakeIdent("a class name");
+        className = TakeIdent("a class name", false);
       } else {
         className = std::move(first);
       }
@@ -264,7 +265,7 @@ class TTextToBinary {
     w_.WriteType(TValueType::vaSet);
     if (!IsSymbol(']')) {
       for (;;) {
-        w_.WriteShortString(TakeIdent("a set element"));
+        w_.WriteShortString(TakeIdent("a set element", false));
         if (IsSymbol(']')) break;
         Expect(',');
       }

@@ -121,6 +121,7 @@ TEST(StreamErrors, TextMessagesNameFileLineAndColumn) {
       {"object F: T\r\nend\r\nobject G: T\r\nend\r\n", "F.dfm:3:1: expected the end of the text after the root object, found identifier object"},
       {"object F: T\r\n  X = 1e5000\r\nend", "F.dfm:2:7: expected a number within the range of an extended value, found number 1e5000"},
       {"", "F.dfm:1:1: expected object, inherited or inline, found the end of the text"},
+      {"object A.B: T\r\nend", "F.dfm:1:8: expected an object name or a class name without dots, found identifier A.B"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TextError(c.text), c.message) << c.text;
