@@ -192,7 +192,7 @@ void TComponentReplacer::SaveForm(const std::string& Out, const std::string& Out
 void TComponentReplacer::ScanDatabases(const std::string& FileName) {
   std::string bytes, err;
   if (!FileSystem().ReadFile(FileName, bytes, &err)) {
-    throw EFOpenError(Format2(res::SCannotOpenForm, FileName, err));
+    throw EFOpenError(Format2(res::SFailedOpenFile, FileName, err));
   }
   TRCData rc;
   std::string text;

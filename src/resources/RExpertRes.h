@@ -93,7 +93,6 @@ inline constexpr const char* SNoChanges = "No changes";
 inline constexpr const char* SChangesCount = "%d change(s)";
 inline constexpr const char* SObjectNotConverted =
     "Warning: object %s of class %s could not be converted; only its class name was replaced.";
-inline constexpr const char* SCannotOpenForm = "Cannot open file \"%s\". %s";
 
 // --- Backup, undo file, restore and the replace run ---
 inline constexpr const char* SLogCreatingBackupFolder = "Creating backup folder";
