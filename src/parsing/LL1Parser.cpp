@@ -1,6 +1,8 @@
 #include "parsing/LL1Parser.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 namespace vkr {
 
@@ -95,12 +97,35 @@ struct TLL1Parser::TItem {
   std::string Name;
 };
 
+// Note [start sets]
+// Most alternatives tried fail at their first character: a value is tried as a date, a number,
+// a name, ... before the string it is. Before the first parse every rule gets the set of
+// characters its match can start with, and every alternative the set its first item can start
+// with; an alternative whose set misses the character at the current position is passed over
+// without a snapshot, exactly as if it had been tried and failed. Such an attempt changes
+// nothing that stays: the state is rolled back, and a hook's capture needs a match. Sets are
+// only given where that is certain: never for a rule that can match empty text, that reaches
+// itself at its first position (left recursion), or names an undefined rule there. The nested
+// rule calls the failed attempt would have made still count against the depth bound
+// (FailDepth), so a parse that went too deep still fails as one.
+
+// The start set of one alternative (Active false: it is always tried).
+struct TStartSet {
+  bool Active = false;
+  // How many nested rule calls a failed attempt makes (the first items' chain).
+  int FailDepth = 0;
+  TCharSet Chars;
+};
+
 struct TLL1Parser::TRule {
   std::string Name;
   std::vector<std::string> Alternatives;
   // The alternatives split into items; rebuilt whenever Alternatives changes.
   std::vector<std::vector<TItem>> Compiled;
   bool IsCompiled = false;
+  // See note [start sets]: one per compiled alternative, and the rule's own.
+  std::vector<TStartSet> Starts;
+  TStartSet Start;
 };
 
 TLL1Parser::TLL1Parser(TParseStateClass StateClass) : FStateClass(std::move(StateClass)) {
@@ -129,6 +154,7 @@ void TLL1Parser::AddRule(const std::string& RuleText) {
   TRule& Rule = *Owned;
   Rule.Name = Name;
   FRules.emplace(Name, std::move(Owned));
+  FStartSetsReady = false;
 
   size_t I = Close + 2;  // past ">" and the separator
   if (I >= Text.size()) return;
@@ -214,6 +240,8 @@ void TLL1Parser::PrepareGrammar() {
 }
 
 void TLL1Parser::Compile(TRule& Rule) {
+  FStartSetsReady = false;
+  Rule.Starts.clear();
   FRuleCache.clear();
   FTerminalCache.clear();
   Rule.Compiled.clear();
@@ -256,8 +284,70 @@ void TLL1Parser::CacheItemNames() {
   }
 }
 
+void TLL1Parser::ComputeStartSets() {
+  // See note [start sets].
+  for (auto& Entry : FRules)
+    if (!Entry.second->IsCompiled) Compile(*Entry.second);
+  CacheItemNames();
+  enum class TMark { Open, Busy, Done };
+  std::unordered_map<TRule*, TMark> Marks;
+  std::unordered_map<TRule*, bool> LeftRecursive;
+  // Depth first; a rule met again while Busy is left recursive, and every rule on the way back
+  // to it gets no set, since the Busy rule's set is still the empty inactive one.
+  std::function<const TStartSet&(TRule&)> Visit = [&](TRule& Rule) -> const TStartSet& {
+    TMark& Mark = Marks[&Rule];
+    if (Mark == TMark::Done) return Rule.Start;
+    if (Mark == TMark::Busy) {
+      LeftRecursive[&Rule] = true;
+      return Rule.Start;
+    }
+    Mark = TMark::Busy;
+    Rule.Start = TStartSet();
+    TStartSet Whole;
+    Whole.Active = !Rule.Compiled.empty();
+    std::vector<TStartSet> Starts(Rule.Compiled.size());
+    for (size_t A = 0; A < Rule.Compiled.size(); ++A) {
+      const std::vector<TItem>& Items = Rule.Compiled[A];
+      TStartSet& Alt = Starts[A];
+      if (Items.empty()) {
+        Whole.Active = false;  // matches empty text
+        continue;
+      }
+      const TItem& First = Items[0];
+      if (First.ItemKind == TItem::Kind::Literal) {
+        Alt.Active = true;
+        if (LowerChar(First.Char) == First.Char) Alt.Chars.set(First.Char);
+        if (First.Char >= 'a' && First.Char <= 'z') Alt.Chars.set(First.Char - 32);
+      } else if (First.ItemKind == TItem::Kind::Terminal) {
+        bool Single = false;
+        try {
+          GetTerminalSet(First.Name, Alt.Chars, Single);
+          Alt.Active = true;
+        } catch (...) {
+          Alt.Active = false;  // the parse meets the error where it reaches the terminal
+        }
+      } else if (const auto Target = FRules.find(First.Name); Target != FRules.end()) {
+        const TStartSet& Inner = Visit(*Target->second);
+        Alt = Inner;
+        Alt.FailDepth = Inner.FailDepth + 1;
+      }
+      if (!Alt.Active) Whole.Active = false;
+      Whole.Chars |= Alt.Chars;
+      Whole.FailDepth = std::max(Whole.FailDepth, Alt.FailDepth);
+    }
+    if (LeftRecursive[&Rule]) Whole.Active = false;
+    Rule.Starts = std::move(Starts);
+    Rule.Start = Whole;
+    Marks[&Rule] = TMark::Done;
+    return Rule.Start;
+  };
+  for (auto& Entry : FRules) Visit(*Entry.second);
+  FStartSetsReady = true;
+}
+
 bool TLL1Parser::Parse(const std::string& Text, const std::string& StartRule, int& Pos) {
   PrepareGrammar();
+  if (!FStartSetsReady) ComputeStartSets();
   // The same text is usually parsed many times (once per object of a form file).
   if (Text != FText) FText = Text;
   FDepth = 0;
@@ -309,8 +399,18 @@ bool TLL1Parser::ParseNonterminal(const std::string& Name) {
   const size_t Depth = static_cast<size_t>(FDepth++);
   if (Depth >= FSnapshots.size()) FSnapshots.resize(Depth + 1);
   if (!FSnapshots[Depth]) FSnapshots[Depth] = NewState();
-  for (const std::vector<TItem>& Items : Rule.Compiled) {
-    // An alternative whose first literal does not match has changed nothing: no snapshot.
+  const int P = FState->Pos;
+  const bool HasChar = P >= 1 && static_cast<size_t>(P) <= FText.size();
+  const unsigned char Char = HasChar ? static_cast<unsigned char>(FText[P - 1]) : 0;
+  for (size_t A = 0; A < Rule.Compiled.size(); ++A) {
+    const std::vector<TItem>& Items = Rule.Compiled[A];
+    // An alternative that cannot start here would change nothing: no snapshot, no attempt.
+    // See note [start sets].
+    if (A < Rule.Starts.size() && Rule.Starts[A].Active &&
+        (!HasChar || !Rule.Starts[A].Chars.test(Char))) {
+      if (FDepth + Rule.Starts[A].FailDepth > FMaxDepth) throw TDepthExceeded();
+      continue;
+    }
     if (!Items.empty() && Items[0].ItemKind == TItem::Kind::Literal &&
         !LiteralMatches(Items[0].Char))
       continue;

@@ -122,6 +122,7 @@ class TLL1Parser {
 
   void Compile(TRule& Rule);
   void CacheItemNames();
+  void ComputeStartSets();
   bool MatchAlternative(const std::vector<TItem>& Items);
   bool LiteralMatches(unsigned char Char) const;
 
@@ -143,6 +144,8 @@ class TLL1Parser {
     TCharSet Chars;
   };
   std::unordered_map<const std::string*, TTerminalEntry> FTerminalCache;
+  // See note [start sets]; false after any rule was added or compiled.
+  bool FStartSetsReady = false;
   // One snapshot object per nesting depth, reused by every alternative tried at that depth.
   std::vector<std::unique_ptr<TParseState>> FSnapshots;
 };
