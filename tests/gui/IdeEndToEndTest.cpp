@@ -172,6 +172,7 @@ TEST_F(IdeEndToEndTest, MigrationWizardConvertsAndRestoresTheOpenProject) {
   EXPECT_TRUE(fs::exists(dir / "Wiz_Log.txt"));
   // The unit shown was reread from disk after the replace.
   EXPECT_TRUE(window.UnitText().contains("dbOrders: TVKRConnection;"));
+  window.grab().save(QString::fromStdString((shots / "ide-after-replace.png").string()));
 
   {
     auto settings = qt::TQtRegIniFile::OpenFile(qt::UserIniFileName("Software\\Quarnel"));
