@@ -241,6 +241,35 @@ TEST_F(WizardGuiTest, EscapeCancelsAndWritesNothing) {
   EXPECT_FALSE(QFile::exists(iniFile));
 }
 
+TEST_F(WizardGuiTest, PickedBackupFolderStaysAndTheCloseBoxCancels) {
+  OpenProject();
+  {
+    auto store = qt::TQtRegIniFile::OpenFile(iniFile);
+    store->WriteString(kSection, "BackDirHistory", "/safe/one\r\n/safe/two\r\n");
+  }
+  TVKRWizardForm form;
+  std::string picked;
+  OnNextModal([&](QDialog* d) {
+    Click(d, "btNext");
+    Click(d, "btNext");
+    Click(d, "btNext");
+    auto* combo = Child<QComboBox>(d, "cbBackupDir");
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText().toStdString(), (root / "App" / "RBackup").string());
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);  // the user picks an entry of the history
+    picked = combo->currentText().toStdString();
+    Click(d, "btPrev");
+    Click(d, "btNext");
+    EXPECT_EQ(combo->currentText().toStdString(), picked);
+    d->close();
+  });
+  EXPECT_EQ(RunWizard(form), mrCancel);
+  EXPECT_TRUE(picked == "/safe/one" || picked == "/safe/two") << picked;
+  EXPECT_TRUE(form.FBackupDirEdited);
+  EXPECT_EQ(form.cbBackupDir.Text, picked);
+}
+
 TEST_F(WizardGuiTest, ConfirmationRemembersDontAskOnYes) {
   TMemIniFile store;
   TUserRegistryScope registry(store);
