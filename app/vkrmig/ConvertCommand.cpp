@@ -11,6 +11,8 @@
 #include "host/HostIDE.h"
 #include "host/IDEUtils.h"
 #include "platform/Exception.h"
+#include "replace/ConversionReport.h"
+#include "replace/ReportWriters.h"
 #include "resources/RExpertRes.h"
 #include "target/VKRReplacer.h"
 #include "util/FileUtils.h"
@@ -36,6 +38,8 @@ void SetupConvertCommand(CLI::App& app, RunSlot& run) {
   c->add_flag("--view-log", o->ViewLog, "open the log in the desktop's viewer afterwards");
   c->add_flag("--dry-run", o->DryRun, "show what would change; touch nothing");
   c->add_flag("-q,--quiet", o->Quiet, "print nothing but errors");
+  c->add_option("--report", o->Report,
+                "write a conversion report: FILE.json (JSON), any other name Markdown");
   c->callback([o, &run] { run = [o] { return RunConvert(*o); }; });
 }
 
@@ -182,7 +186,28 @@ ExitCode RunConvert(const ConvertOptions& o) {
 
     TerminalProgress Progress(!o.Quiet && TerminalProgress::StderrIsTerminal());
     TBusyIndicatorScope ProgressScope(&Progress);
-    const bool Ok = R.Replace();
+    TConversionReport Report;
+    if (!o.Report.empty()) {
+      Report.BeginRun(Ibx ? "IBX" : "BDE");
+      R.SetReport(&Report);
+    }
+    bool Ok = false;
+    try {
+      Ok = R.Replace();
+    } catch (...) {
+      R.SetReport(nullptr);
+      throw;
+    }
+    R.SetReport(nullptr);
+    if (!o.Report.empty()) {
+      // Also after a run that could not put every file in place: the report says what the
+      // rewriting did, and the summary below says which files were not replaced.
+      const std::string Where = fs::absolute(o.Report).lexically_normal().string();
+      const std::string Text = SameText(fs::path(Where).extension().string(), ".json")
+                                   ? ReportToJson(Report, Base.string())
+                                   : ReportToMarkdown(Report, Base.string());
+      WriteWholeFile(Where, Text);
+    }
 
     LogSummary Log = ReadLog(R.LogFileName());
     if (!o.Quiet) {
@@ -205,6 +230,7 @@ ExitCode RunConvert(const ConvertOptions& o) {
       for (const auto& W : Log.Warnings) Out << "  warning: " << W << "\n";
       if (!o.NoLog && !o.DryRun) Out << "Log file: " << R.LogFileName() << "\n";
       if (!R.UndoFilePath().empty()) Out << "Undo file: " << R.UndoFilePath() << "\n";
+      if (!o.Report.empty()) Out << "Report: " << o.Report << "\n";
       if (o.PrintLog && !Log.Text.empty()) Out << "\n" << Log.Text;
     }
     if (!Ok) {

@@ -19,6 +19,7 @@ struct ConvertOptions {
   bool DryRun = false;             ///< rewrite into the temporary folder only
   bool Quiet = false;              ///< print nothing but errors
   bool PrintLog = false;           ///< print the log after the summary (the demo)
+  std::string Report;              ///< write the conversion report here (.json, else Markdown)
 };
 
 /// Declares "convert" on app.

@@ -9,6 +9,7 @@
 #include "DfmCommand.h"
 #include "ExitCode.h"
 #include "RestoreCommand.h"
+#include "ScanCommand.h"
 
 using vkr::cli::ExitCode;
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   vkr::cli::SetupRestoreCommand(app, run);  // restore UNDOFILE
   vkr::cli::SetupDemoCommand(app, run);     // demo [DIR]
   vkr::cli::SetupDfmCommand(app, run);  // dfm to-text, dfm to-binary
+  vkr::cli::SetupScanCommand(app, run);     // scan PATH
 
   try {
     app.parse(argc, argv);

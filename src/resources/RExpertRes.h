@@ -112,6 +112,11 @@ inline constexpr const char* SFailedAllocTemp =
     "Failed to allocate a temporary folder in \"%s\".";
 inline constexpr const char* SLogProcessingFile = "Processing file: %s";
 inline constexpr const char* SFailedOpenFile = "Cannot open file \"%s\". %s";
+inline constexpr const char* SUndoTargetOutside =
+    "Undo file \"%s\", line %d: \"%s\" lies outside the folder tree the run converted, or its "
+    "backup is not the one that run made; nothing was restored (--force on the command line "
+    "restores it anyway).";
+inline constexpr const char* SLogTempNotRemoved = "Cannot remove the temporary folder \"%s\".";
 inline constexpr const char* SLogReplacingOriginals =
     "Replacing original files with changed versions";
 inline constexpr const char* SLogFailedReplaceFile = "Failed to replace file: %s (%s)";
@@ -135,5 +140,27 @@ inline constexpr const char* SReplaceSuccess = "Replace procedure was performed 
 inline constexpr const char* SReplaceFailed = "Replace failed.";
 inline constexpr const char* SRestoreSuccess = "Files were succefully restored.";
 inline constexpr const char* SRestoreFailed = "Failed to restore files.";
+
+// --- The impact scan: advice for what the conversion leaves to the user ---
+inline constexpr const char* SScanBdeApi =
+    "BDE API call: Velkora has no such function; rewrite it with the connection's methods.";
+inline constexpr const char* SScanBdeUnit =
+    "The BDE unit stays in the uses clause; remove it once its calls are rewritten.";
+inline constexpr const char* SScanSession =
+    "Sessions do not exist in Velkora; move these settings to the TVKRConnection.";
+inline constexpr const char* SScanTableMethod =
+    "TVKRTable has no such method; use a filtered query or Locate instead.";
+inline constexpr const char* SScanEngineErrors =
+    "EDBEngineError.Errors has no Velkora counterpart; read the error's message instead.";
+inline constexpr const char* SScanBatchMove =
+    "TBatchMove is not converted; copy the data with a query or a script.";
+inline constexpr const char* SScanAlias =
+    "No TDatabase in the project has this alias: the DatabaseName is dropped; set Connection by hand.";
+inline constexpr const char* SScanAliasFolder =
+    "A TDatabase has this alias, but a folder conversion does not look it up: the DatabaseName "
+    "is dropped; convert the project file instead, or set Connection by hand.";
+inline constexpr const char* SScanUnparsedObject =
+    "The form grammar cannot read this object: only its class name changes; convert its "
+    "properties by hand.";
 
 }  // namespace vkr::res

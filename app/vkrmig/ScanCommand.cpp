@@ -1,0 +1,102 @@
+#include "ScanCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "host/HostIDE.h"
+#include "host/IDEUtils.h"
+#include "platform/Exception.h"
+#include "replace/ImpactScan.h"
+#include "target/VKRReplacer.h"
+#include "util/FileUtils.h"
+#include "util/StringUtils.h"
+
+namespace vkr::cli {
+
+namespace fs = std::filesystem;
+
+void SetupScanCommand(CLI::App& app, RunSlot& run) {
+  auto o = std::make_shared<ScanOptions>();
+  CLI::App* c = app.add_subcommand(
+      "scan",
+      "List what a conversion of a project (.dpr) or folder will change and what must be done by "
+      "hand; changes nothing. Exit code 3 when something needs manual work");
+  c->add_option("PATH", o->Path, "project file (.dpr) or folder")->required();
+  c->add_option("--from", o->From, "source components: bde (default) or ibx")
+      ->check(CLI::IsMember({"bde", "ibx"}, CLI::ignore_case));
+  c->add_flag("-r,--recursive", o->Recursive, "folder mode: include the subfolders");
+  c->add_flag("--json", o->Json, "print the result as JSON");
+  c->callback([o, &run] { run = [o] { return RunScan(*o); }; });
+}
+
+namespace {
+
+// Puts the in-process host in place of the IDE's services for one command.
+struct HostScope {
+  std::shared_ptr<THostIDE> Host = THostIDE::Create();
+  HostScope() { BorlandIDEServices = Host->AsServices(); }
+  ~HostScope() { BorlandIDEServices.reset(); }
+  HostScope(const HostScope&) = delete;
+  HostScope& operator=(const HostScope&) = delete;
+};
+
+}  // namespace
+
+ExitCode RunScan(const ScanOptions& o) {
+  return Guarded([&]() -> ExitCode {
+    std::error_code Ec;
+    fs::path P = fs::absolute(o.Path).lexically_normal();
+    if (!fs::exists(P, Ec)) throw Exception(o.Path + ": no such file or folder");
+    const bool IsDir = fs::is_directory(P, Ec);
+    const bool IsProject = !IsDir && SameText(P.extension().string(), ".dpr");
+    if (!IsDir && !IsProject) {
+      std::cerr << "vkrmig: " << o.Path << ": give a project file (.dpr) or a folder\n";
+      return ExitCode::Usage;
+    }
+    if (!IsDir && o.Recursive) {
+      std::cerr << "vkrmig: --recursive needs a folder\n";
+      return ExitCode::Usage;
+    }
+
+    TVKRReplacers Replacers;
+    TReplaceOptions& Opt = Replacers.ReplaceOptions();
+    const bool Ibx = SameText(o.From, "ibx");
+    TComponentReplacer& R = Ibx ? static_cast<TComponentReplacer&>(Replacers.IBXReplacer())
+                                : Replacers.BDEReplacer();
+    HostScope Host;
+    if (IsProject) {
+      if (!Host.Host->OpenProject(P.string(), true))
+        throw Exception(o.Path + ": cannot read the project file");
+      Opt.Dest = sdProject;
+      Opt.Units.clear();
+      for (int I = 0; I < TIDEUtils::GetProjectModuleCount(); ++I) {
+        std::string F = TIDEUtils::GetProjectModuleFileName(I);
+        if (F.size() >= 4 && UpperCase(F.substr(F.size() - 4)) == ".PAS")
+          Opt.Units += ExtractFileName(F) + "\r\n";
+      }
+    } else {
+      Opt.Dest = sdFolder;
+      Opt.Directory = P.string();
+      Opt.IncludeSubDirs = o.Recursive;
+    }
+    // Nothing of the user's is written: no backup, no log, no viewer.
+    Opt.MakeBackup = false;
+    Opt.WriteLog = false;
+    Opt.ViewLog = false;
+
+    TImpactScan Scan(R, !Ibx);
+    Scan.Run();
+    const std::string Base = (IsDir ? P : P.parent_path()).string();
+    if (o.Json) {
+      std::cout << ScanToJson(Scan, Base);
+    } else {
+      std::cout << "Impact scan: " << (Ibx ? "IBX" : "BDE") << " components in "
+                << (IsProject ? "project " : "folder ") << P.string() << "\n"
+                << ScanToText(Scan, Base);
+    }
+    return Scan.NeedsManualWork() ? ExitCode::ManualWork : ExitCode::Ok;
+  });
+}
+
+}  // namespace vkr::cli
