@@ -16,6 +16,11 @@ namespace {
 std::string FindFormFile(const std::string& UnitFile) {
   fs::path P(UnitFile);
   std::error_code Ec;
+  // The usual spellings first: a folder listing per unit is slow in large projects.
+  for (const char* Ext : {".dfm", ".DFM", ".nfm", ".NFM"}) {
+    fs::path Exact = P.parent_path() / (P.stem().string() + Ext);
+    if (fs::is_regular_file(Exact, Ec)) return Exact.string();
+  }
   for (const char* Ext : {".dfm", ".nfm"}) {
     std::string Want = P.stem().string() + Ext;
     for (fs::directory_iterator It(P.parent_path(), Ec), End; !Ec && It != End; It.increment(Ec)) {
