@@ -47,6 +47,15 @@ std::vector<std::string> AdditionUnits(const std::string& addition) {
   return units;
 }
 
+// Note [declaration lines from the replacement hook]
+// A replacement text may carry a further declaration after a line break (the connection class
+// brings its transaction field: "TVKRConnection;" CR LF "    Transaction: TVKRTransaction"),
+// closed by the source's own ";". That reads right only where the class names the type of a
+// field or variable: "Name: TDatabase;" outside parentheses, not after "function F:" or
+// "property P:". Anywhere else (a type cast, a parameter, a function result, "as TDatabase;")
+// the line would break the unit, so the plain new name is written there. One block (up to the
+// next "end") gets the line once, since a second field of the same name would not compile.
+
 bool Contains(const std::vector<std::string>& names, std::string_view name) {
   return std::any_of(names.begin(), names.end(),
                      [&](const std::string& n) { return SameText(n, name); });
@@ -157,6 +166,27 @@ void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string&
   std::vector<std::string> clauseUnits;
   std::string replacement, newName, comment;
   int line = 1;  // of the token being read, for the report
+  // See note [declaration lines from the replacement hook].
+  std::string_view prev[3];  // the last three significant tokens, newest first
+  int prevCode[3] = {tkEnd, tkEnd, tkEnd};
+  int parenDepth = 0;
+  bool lineAddedInBlock = false;
+  struct {
+    bool open = false;
+    size_t at = 0, length = 0;
+    int line = 0;
+    std::string oldName, plain, full;
+  } pending;
+  auto settlePending = [&](bool keep) {
+    if (!pending.open) return;
+    if (keep) {
+      lineAddedInBlock = true;
+    } else {
+      out.replace(pending.at, pending.length, pending.plain);
+    }
+    if (FReport) FReport->Replacement(pending.line, pending.oldName, keep ? pending.full : pending.plain);
+    pending.open = false;
+  };
 
   try {
     for (;;) {
@@ -200,9 +230,27 @@ void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string&
           } else if (FindClass(std::string(tok.text), newName)) {
             replacement.clear();
             GetReplacementText(std::string(tok.text), newName, replacement);
-            if (FReport) FReport->Replacement(line, std::string(tok.text), replacement);
             written = replacement;
             ++changes;
+            if (replacement.find_first_of("\r\n") != std::string::npos) {
+              // An added declaration line fits only after "Name:" of a field or variable, and
+              // only when ";" follows; that is settled at the next significant token.
+              const bool declares = parenDepth == 0 && !lineAddedInBlock && prev[0] == ":" &&
+                                    prevCode[1] == tkIdent && prev[2] != "." &&
+                                    !SameText(prev[2], "function") && !SameText(prev[2], "property");
+              if (declares) {
+                pending.open = true;
+                pending.at = out.size();
+                pending.length = replacement.size();
+                pending.line = line;
+                pending.oldName.assign(tok.text);
+                pending.plain = newName;
+                pending.full = replacement;
+                break;
+              }
+              written = newName;
+            }
+            if (FReport) FReport->Replacement(line, std::string(tok.text), std::string(written));
           }
           break;
         case kwUses: {
@@ -243,10 +291,25 @@ void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string&
         default:
           break;
       }
+      if (tok.code != tkBlank && tok.code != tkComment) {
+        // The token that opened a pending declaration line is not yet written (pending.at
+        // is where it goes); any later significant token settles it.
+        if (pending.open && pending.at < out.size()) settlePending(tok.code == symSemicolon);
+        if (tok.text == "(" || tok.text == "[") ++parenDepth;
+        if ((tok.text == ")" || tok.text == "]") && parenDepth > 0) --parenDepth;
+        if (tok.code == kwEnd) lineAddedInBlock = false;
+        prev[2] = prev[1];
+        prev[1] = prev[0];
+        prev[0] = tok.text;
+        prevCode[2] = prevCode[1];
+        prevCode[1] = prevCode[0];
+        prevCode[0] = tok.code;
+      }
       if (written != tok.text) unchanged = false;
       out += written;
       if (FReport) line += static_cast<int>(std::count(tok.text.begin(), tok.text.end(), '\n'));
     }
+    settlePending(false);
     FLog.WriteLine(ChangesEntry(changes));
 
     if (!unchanged) {

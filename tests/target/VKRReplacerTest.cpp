@@ -211,3 +211,37 @@ TEST_F(VKRUnitRewriting, IBXUnit) {
 
 }  // namespace
 }  // namespace vkr
+
+namespace vkr {
+
+// The transaction line goes only where "Name: TDatabase;" declares a field or variable, once
+// per block; casts, parameters, results and expressions get the plain class name.
+TEST_F(VKRUnitRewriting, TransactionLineOnlyAfterAFieldOrVariable) {
+  const struct {
+    const char* Source;
+    const char* Expected;
+  } Cases[] = {
+      {"var\r\n  Db: TDatabase;\r\n",
+       "var\r\n  Db: TVKRConnection;\r\n    Transaction: TVKRTransaction;\r\n"},
+      {"  Db := TDatabase(Sender);\r\n", "  Db := TVKRConnection(Sender);\r\n"},
+      {"  Db := Sender as TDatabase;\r\n", "  Db := Sender as TVKRConnection;\r\n"},
+      {"procedure Open(Db: TDatabase; N: Integer);\r\n",
+       "procedure Open(Db: TVKRConnection; N: Integer);\r\n"},
+      {"function GetDb: TDatabase;\r\n", "function GetDb: TVKRConnection;\r\n"},
+      {"function TForm1.GetDb: TDatabase;\r\n", "function TForm1.GetDb: TVKRConnection;\r\n"},
+      {"  property Db: TDatabase;\r\n", "  property Db: TVKRConnection;\r\n"},
+      {"  Db := TDatabase.Create(nil);\r\n", "  Db := TVKRConnection.Create(nil);\r\n"},
+      {"  A: TDatabase { main } ;\r\n",
+       "  A: TVKRConnection;\r\n    Transaction: TVKRTransaction { main } ;\r\n"},
+      {"  A: TDatabase;\r\n  B: TDatabase;\r\n  end;\r\n  C: TDatabase;\r\n",
+       "  A: TVKRConnection;\r\n    Transaction: TVKRTransaction;\r\n  B: TVKRConnection;\r\n"
+       "  end;\r\n  C: TVKRConnection;\r\n    Transaction: TVKRTransaction;\r\n"},
+      {"  A: TDatabase", "  A: TVKRConnection"},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(Rewrite(R.BDEReplacer(), Case.Source), std::optional<std::string>(Case.Expected))
+        << Case.Source;
+  }
+}
+
+}  // namespace vkr
