@@ -153,7 +153,8 @@ inline constexpr const char* SScanTableMethod =
 inline constexpr const char* SScanEngineErrors =
     "EDBEngineError.Errors has no Velkora counterpart; read the error's message instead.";
 inline constexpr const char* SScanBatchMove =
-    "TBatchMove is not converted; copy the data with a query or a script.";
+    "A batch move becomes a TQVBatchMove without any check of its properties; review its "
+    "source, destination and mode by hand.";
 inline constexpr const char* SScanAlias =
     "No TDatabase in the project has this alias: the DatabaseName is dropped; set Connection by hand.";
 inline constexpr const char* SScanAliasFolder =
