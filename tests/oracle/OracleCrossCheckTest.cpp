@@ -190,6 +190,16 @@ TEST_F(OracleTest, UnicodeTextFormsStoreTheOracleWideStrings) {
   }
 }
 
+TEST_F(OracleTest, FormFilesCarryTheSameResourceHeader) {
+  for (const auto& [name, text] : TextForms()) {
+    SCOPED_TRACE(name);
+    std::string stream = ObjectTextToBinary(text, name);
+    std::string ours = WriteFormResource(ResourceNameOfStream(stream), stream), theirs;
+    ASSERT_TRUE(Run("to-binary", text, theirs)) << theirs;
+    EXPECT_TRUE(ours == theirs);
+  }
+}
+
 TEST_F(OracleTest, InputsTheOracleRefusesAreRefused) {
   // Accepted on purpose: "item [3]" (indexed collection items), "#$41" (hex character codes) and
   // "object : TButton" (an unnamed object) are part of the text syntax the IDE reads.
