@@ -44,8 +44,7 @@ bool ConfirmAction(const std::string& Caption, bool IsProject, bool IsRestore) {
 
   auto form = std::make_unique<TSaveWarnForm>();
   form->Caption = Caption;
-  form->lblNote.Caption =
-      IsProject && !IsRestore ? res::SNoteFormsHidden : res::SNoteProjectClosed;
+  form->lblNote.Caption = IsProject && !IsRestore ? res::SNoteFormsHidden : res::SNoteProjectClosed;
   form->lblWarn.Caption = IsRestore ? res::SConfirmRestore : res::SConfirmSave;
   if (form->ShowModal() != mrYes) return false;
   registry->WriteBool(Caption, valueName, !form->chkDontAsk.Checked);

@@ -5,13 +5,20 @@
 namespace vkr {
 
 TControl::TControl(TForm& Owner, std::string Name, std::string Caption, std::string Parent)
-    : Name(std::move(Name)), Caption(std::move(Caption)), Parent(std::move(Parent)), owner_(&Owner) {
+    : Name(std::move(Name)),
+      Caption(std::move(Caption)),
+      Parent(std::move(Parent)),
+      owner_(&Owner) {
   Owner.controls_.push_back(this);
 }
 
-void TControl::SetFocus() { owner_->ActiveControl = this; }
+void TControl::SetFocus() {
+  owner_->ActiveControl = this;
+}
 
-bool TControl::Focused() const { return owner_->ActiveControl == this; }
+bool TControl::Focused() const {
+  return owner_->ActiveControl == this;
+}
 
 TAction::TAction(TForm& Owner, std::string Name, std::string Caption)
     : Name(std::move(Name)), Caption(std::move(Caption)) {

@@ -67,19 +67,19 @@ class TAction {
   /// Updates, then runs the execute handler if the action is enabled; true when it ran.
   bool Execute();
 
-  std::string Name;                  ///< the action's name
-  std::string Caption;               ///< the caption its linked controls show
-  bool Enabled = true;               ///< set by the update handler
-  std::function<void()> OnExecute;   ///< the execute handler
-  std::function<void()> OnUpdate;    ///< the update handler
+  std::string Name;                 ///< the action's name
+  std::string Caption;              ///< the caption its linked controls show
+  bool Enabled = true;              ///< set by the update handler
+  std::function<void()> OnExecute;  ///< the execute handler
+  std::function<void()> OnUpdate;   ///< the update handler
 };
 
 /// A static text.
 class TLabel : public TControl {
  public:
   using TControl::TControl;
-  bool Bold = false;       ///< headings are bold
-  bool WordWrap = false;   ///< long texts wrap
+  bool Bold = false;                 ///< headings are bold
+  bool WordWrap = false;             ///< long texts wrap
   TControl* FocusControl = nullptr;  ///< the control its accelerator focuses
 };
 
@@ -91,11 +91,11 @@ class TButton : public TControl {
   /// the form takes the button's modal result.
   void Click();
 
-  TAction* Action = nullptr;        ///< the linked action; its caption and enabled state win
-  std::function<void()> OnClick;    ///< the click handler when there is no action
-  int ModalResult = mrNone;         ///< given to the form on a click
-  bool Default = false;             ///< pressed by the Enter key
-  bool Cancel = false;              ///< pressed by the Escape key
+  TAction* Action = nullptr;      ///< the linked action; its caption and enabled state win
+  std::function<void()> OnClick;  ///< the click handler when there is no action
+  int ModalResult = mrNone;       ///< given to the form on a click
+  bool Default = false;           ///< pressed by the Enter key
+  bool Cancel = false;            ///< pressed by the Escape key
 };
 
 /// A check box, optionally bound to an action.
@@ -105,9 +105,9 @@ class TCheckBox : public TControl {
   /// A user's click: toggles when enabled, then runs the action or the click handler.
   void Click();
 
-  bool Checked = false;             ///< the check mark
-  TAction* Action = nullptr;        ///< the linked action
-  std::function<void()> OnClick;    ///< the click handler when there is no action
+  bool Checked = false;           ///< the check mark
+  TAction* Action = nullptr;      ///< the linked action
+  std::function<void()> OnClick;  ///< the click handler when there is no action
 };
 
 /// A radio button; the checked one excludes the others on the same container.
@@ -134,8 +134,8 @@ class TEdit : public TControl {
   /// The user types or pastes: sets the text and runs the change handler.
   void UserSetText(const std::string& Value);
 
-  std::string Text;                 ///< the edited text (set by the program without events)
-  std::function<void()> OnChange;   ///< runs on the user's changes only
+  std::string Text;                ///< the edited text (set by the program without events)
+  std::function<void()> OnChange;  ///< runs on the user's changes only
 };
 
 /// An editable drop-down list: free text with a list of entries to choose from.
@@ -145,9 +145,9 @@ class TComboBox : public TControl {
   /// The user types or picks an entry: sets the text and runs the change handler.
   void UserSetText(const std::string& Value);
 
-  std::string Text;                 ///< the edited text
-  std::vector<std::string> Items;   ///< the entries of the list
-  std::function<void()> OnChange;   ///< runs on the user's changes only
+  std::string Text;                ///< the edited text
+  std::vector<std::string> Items;  ///< the entries of the list
+  std::function<void()> OnChange;  ///< runs on the user's changes only
 };
 
 /// A list with one check box per line.
@@ -174,9 +174,9 @@ class TPageControl : public TControl {
  public:
   using TControl::TControl;
 
-  std::vector<TTabSheet*> Pages;   ///< the pages in their fixed order
-  TTabSheet* ActivePage = nullptr; ///< the page shown
-  bool ShowTabs = true;            ///< false: only the program changes the page
+  std::vector<TTabSheet*> Pages;    ///< the pages in their fixed order
+  TTabSheet* ActivePage = nullptr;  ///< the page shown
+  bool ShowTabs = true;             ///< false: only the program changes the page
 };
 
 /// The picture of a form: a stock icon or a bitmap file image.
@@ -194,14 +194,14 @@ class TImage : public TControl {
 
 /// The toolkit's file-open dialog as data: the caller sets it up, the UI services run it.
 struct TOpenDialog {
-  std::string Title;        ///< the window title; empty for the platform's default
-  std::string Filter;       ///< "Description|pattern|Description|pattern..."
-  std::string InitialDir;   ///< the folder the dialog starts in
-  std::string FileName;     ///< in: the proposed name; out: the chosen file
-  bool PathMustExist = true;   ///< refuse a path that does not exist
-  bool FileMustExist = true;   ///< refuse a file that does not exist
-  bool HideReadOnly = true;    ///< no read-only check box
-  bool EnableSizing = true;    ///< the dialog can be resized
+  std::string Title;          ///< the window title; empty for the platform's default
+  std::string Filter;         ///< "Description|pattern|Description|pattern..."
+  std::string InitialDir;     ///< the folder the dialog starts in
+  std::string FileName;       ///< in: the proposed name; out: the chosen file
+  bool PathMustExist = true;  ///< refuse a path that does not exist
+  bool FileMustExist = true;  ///< refuse a file that does not exist
+  bool HideReadOnly = true;   ///< no read-only check box
+  bool EnableSizing = true;   ///< the dialog can be resized
 };
 
 /// A dialog: its controls, its caption and position, and the modal result it ends with.
@@ -233,15 +233,15 @@ class TForm {
   /// Every action in creation order.
   const std::vector<TAction*>& Actions() const { return actions_; }
 
-  std::string Name;                  ///< the form's name
-  std::string Caption;               ///< the window title
-  int Left = 0;                      ///< the left edge on the screen
-  int Top = 0;                       ///< the top edge on the screen
-  int ClientWidth = 0;               ///< designed inner width
-  int ClientHeight = 0;              ///< designed inner height
+  std::string Name;                                ///< the form's name
+  std::string Caption;                             ///< the window title
+  int Left = 0;                                    ///< the left edge on the screen
+  int Top = 0;                                     ///< the top edge on the screen
+  int ClientWidth = 0;                             ///< designed inner width
+  int ClientHeight = 0;                            ///< designed inner height
   TPosition Position = TPosition::poScreenCenter;  ///< where it appears when shown
-  int ModalResult = mrNone;          ///< non-zero ends the modal loop
-  TControl* ActiveControl = nullptr; ///< the control with the focus
+  int ModalResult = mrNone;                        ///< non-zero ends the modal loop
+  TControl* ActiveControl = nullptr;               ///< the control with the focus
 
  protected:
   /// The show handler (FormShow).

@@ -20,7 +20,9 @@ void TScriptedUIServices::OnModal(std::function<void(TForm&)> User) {
   modal_.push_back(std::move(User));
 }
 
-void TScriptedUIServices::AnswerMessage(int Answer) { messages_.push_back(Answer); }
+void TScriptedUIServices::AnswerMessage(int Answer) {
+  messages_.push_back(Answer);
+}
 
 void TScriptedUIServices::AnswerDirectory(std::optional<std::string> Folder) {
   directories_.push_back(std::move(Folder));
@@ -45,8 +47,8 @@ int TScriptedUIServices::ShowModal(TForm& Form) {
   TEvent event = MakeEvent(TEvent::TKind::Modal, Form.ClassName(), Form.Caption);
   if (modal_.empty()) {
     events_.push_back(event);
-    throw EScriptedUI("No scripted user for the dialog " + Form.ClassName() + " \"" +
-                      Form.Caption + "\".");
+    throw EScriptedUI("No scripted user for the dialog " + Form.ClassName() + " \"" + Form.Caption +
+                      "\".");
   }
   auto user = std::move(modal_.front());
   modal_.pop_front();

@@ -25,14 +25,14 @@ class TScriptedUIServices : public TUIServices {
   /// What was shown, in order.
   struct TEvent {
     enum class TKind { Modal, MessageBox, MessageDlg, SelectDirectory, OpenDialog, Exception };
-    TKind Kind;                ///< the kind of dialog
-    std::string Text;          ///< message text, exception message or form class name
-    std::string Caption;       ///< message box caption, window or browser title
-    int Flags = 0;             ///< MessageBox flags, or MessageDlg buttons
+    TKind Kind;           ///< the kind of dialog
+    std::string Text;     ///< message text, exception message or form class name
+    std::string Caption;  ///< message box caption, window or browser title
+    int Flags = 0;        ///< MessageBox flags, or MessageDlg buttons
     TMsgDlgType DlgType = TMsgDlgType::mtCustom;  ///< the MessageDlg kind
-    std::string Filter;        ///< the open dialog's filter
-    std::string InitialDir;    ///< the open dialog's start folder, or the browser's root
-    int Result = 0;            ///< the answer given
+    std::string Filter;                           ///< the open dialog's filter
+    std::string InitialDir;  ///< the open dialog's start folder, or the browser's root
+    int Result = 0;          ///< the answer given
   };
 
   /// The next form shown modally is driven by User; its ModalResult afterwards is the result.

@@ -15,7 +15,9 @@ TUIServices& UIServices() {
   return *g_services;
 }
 
-bool HasUIServices() { return g_services != nullptr; }
+bool HasUIServices() {
+  return g_services != nullptr;
+}
 
 TUIServices* SetUIServices(TUIServices* Services) {
   TUIServices* previous = g_services;

@@ -8,19 +8,19 @@ class TForm;
 struct TOpenDialog;
 
 // Flags and answers of TApplication.MessageBox, with the host's values.
-inline constexpr int MB_OK = 0x00;              ///< an OK button only
-inline constexpr int MB_OKCANCEL = 0x01;        ///< OK and Cancel
-inline constexpr int MB_YESNO = 0x04;           ///< Yes and No
-inline constexpr int MB_ICONERROR = 0x10;       ///< the error icon
-inline constexpr int MB_ICONQUESTION = 0x20;    ///< the question icon
-inline constexpr int MB_ICONWARNING = 0x30;     ///< the warning icon
-inline constexpr int MB_ICONINFORMATION = 0x40; ///< the information icon
-inline constexpr int MB_TYPEMASK = 0x0F;        ///< the bits that choose the buttons
-inline constexpr int MB_ICONMASK = 0xF0;        ///< the bits that choose the icon
-inline constexpr int IDOK = 1;                  ///< answer: OK
-inline constexpr int IDCANCEL = 2;              ///< answer: Cancel
-inline constexpr int IDYES = 6;                 ///< answer: Yes
-inline constexpr int IDNO = 7;                  ///< answer: No
+inline constexpr int MB_OK = 0x00;               ///< an OK button only
+inline constexpr int MB_OKCANCEL = 0x01;         ///< OK and Cancel
+inline constexpr int MB_YESNO = 0x04;            ///< Yes and No
+inline constexpr int MB_ICONERROR = 0x10;        ///< the error icon
+inline constexpr int MB_ICONQUESTION = 0x20;     ///< the question icon
+inline constexpr int MB_ICONWARNING = 0x30;      ///< the warning icon
+inline constexpr int MB_ICONINFORMATION = 0x40;  ///< the information icon
+inline constexpr int MB_TYPEMASK = 0x0F;         ///< the bits that choose the buttons
+inline constexpr int MB_ICONMASK = 0xF0;         ///< the bits that choose the icon
+inline constexpr int IDOK = 1;                   ///< answer: OK
+inline constexpr int IDCANCEL = 2;               ///< answer: Cancel
+inline constexpr int IDYES = 6;                  ///< answer: Yes
+inline constexpr int IDNO = 7;                   ///< answer: No
 
 /// The kind of a MessageDlg, which chooses its icon and caption.
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };

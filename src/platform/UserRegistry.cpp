@@ -33,6 +33,8 @@ TUserRegistryScope::TUserRegistryScope(TRegIniFile& Store)
     : previous_(SetUserRegistryOpener(
           [&Store](const std::string&) { return std::make_unique<TRegIniFileRef>(Store); })) {}
 
-TUserRegistryScope::~TUserRegistryScope() { SetUserRegistryOpener(std::move(previous_)); }
+TUserRegistryScope::~TUserRegistryScope() {
+  SetUserRegistryOpener(std::move(previous_));
+}
 
 }  // namespace vkr

@@ -101,7 +101,8 @@ void DrawStore(TCanvas& c, double cx, double top, double rx, double height, TRGB
     const double shade = 0.55 + 0.45 * std::sin(3.14159 * (band + 0.5) / 24.0);
     const TRGB colour{body.r * shade, body.g * shade, body.b * shade};
     c.Paint(colour, 1.0, [=](double x, double y) {
-      return x >= x0 && x < x1 && ((y >= top && y <= top + height) || inEllipse(x, y, top + height));
+      return x >= x0 && x < x1 &&
+             ((y >= top && y <= top + height) || inEllipse(x, y, top + height));
     });
   }
   // The seams between the discs and the lit top.
@@ -113,7 +114,8 @@ void DrawStore(TCanvas& c, double cx, double top, double rx, double height, TRGB
       return y > cy && d <= 1.0 && d >= 0.80;
     });
   }
-  c.Paint(Mix(body, {255, 255, 255}, 0.45), 1.0, [=](double x, double y) { return inEllipse(x, y, top); });
+  c.Paint(Mix(body, {255, 255, 255}, 0.45), 1.0,
+          [=](double x, double y) { return inEllipse(x, y, top); });
   c.Paint(rim, 1.0, [=](double x, double y) {
     const double dx = (x - cx) / rx, dy = (y - top) / ry;
     const double d = dx * dx + dy * dy;
@@ -125,7 +127,8 @@ std::vector<std::uint8_t> DrawSidePicture() {
   TCanvas c;
   const TRGB top{14, 34, 66}, bottom{10, 104, 120};
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) c.At(x, y) = Mix(top, bottom, (y + 0.3 * x) / (kHeight + 36.0));
+    for (int x = 0; x < kWidth; ++x)
+      c.At(x, y) = Mix(top, bottom, (y + 0.3 * x) / (kHeight + 36.0));
 
   // Faint diagonal light beams.
   for (int beam = 0; beam < 3; ++beam) {
@@ -142,7 +145,8 @@ std::vector<std::uint8_t> DrawSidePicture() {
 
   // The arrow from the old store to the new.
   const TRGB arrow{235, 245, 250};
-  c.Paint(arrow, 0.95, [](double x, double y) { return y >= 112 && y <= 138 && std::abs(x - 60) <= 7; });
+  c.Paint(arrow, 0.95,
+          [](double x, double y) { return y >= 112 && y <= 138 && std::abs(x - 60) <= 7; });
   c.Paint(arrow, 0.95, [](double x, double y) {
     return y >= 136 && y <= 160 && std::abs(x - 60) <= (160 - y) * 0.85;
   });

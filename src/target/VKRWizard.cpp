@@ -10,7 +10,9 @@ TVKRWizardForm::TVKRWizardForm()
   Image1.Bitmap = VKRSidePicture();
 }
 
-std::unique_ptr<TWizardForm> CreateVKRWizardForm() { return std::make_unique<TVKRWizardForm>(); }
+std::unique_ptr<TWizardForm> CreateVKRWizardForm() {
+  return std::make_unique<TVKRWizardForm>();
+}
 
 int TVKRWizardForm::GetMode() {
   if (rbModeRestore.Checked()) return ModeRestore;

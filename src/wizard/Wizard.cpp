@@ -71,13 +71,12 @@ TWizardForm::TWizardForm()
       btCancel(*this, "btCancel", res::SCancel) {
   Position = TPosition::poScreenCenter;
   StepsPageControl.ShowTabs = false;
-  StepsPageControl.Pages = {&Step1Sheet,     &Step2RestoreSheet, &Step2ReplaceSheet,
-                            &Step3ProjSheet, &Step3DirSheet,     &Step4Sheet,
-                            &FinalStepSheet};
+  StepsPageControl.Pages = {&Step1Sheet,    &Step2RestoreSheet, &Step2ReplaceSheet, &Step3ProjSheet,
+                            &Step3DirSheet, &Step4Sheet,        &FinalStepSheet};
   StepsPageControl.ActivePage = &Step1Sheet;
-  for (TLabel* heading : {&lStep1Title, &lStep1Heading, &lStep2RestoreHeading,
-                          &lStep2ReplaceHeading, &lStep3ProjHeading, &lStep3DirHeading,
-                          &lStep4Heading, &lFinalHeading})
+  for (TLabel* heading :
+       {&lStep1Title, &lStep1Heading, &lStep2RestoreHeading, &lStep2ReplaceHeading,
+        &lStep3ProjHeading, &lStep3DirHeading, &lStep4Heading, &lFinalHeading})
     heading->Bold = true;
   // The summary keeps its own line breaks; a long folder name scrolls rather than wraps.
   for (TLabel* text : {&Label2, &Label11, &lRestoreNote, &lReplaceNote, &lblLogNote, &Label15})
@@ -130,15 +129,21 @@ TWizardForm::TWizardForm()
   OpenDialog.EnableSizing = true;
 }
 
-std::unique_ptr<TWizardForm> CreateWizardForm() { return std::make_unique<TWizardForm>(); }
+std::unique_ptr<TWizardForm> CreateWizardForm() {
+  return std::make_unique<TWizardForm>();
+}
 
-int TWizardForm::GetMode() { return rbModeRestore.Checked() ? ModeRestore : 0; }
+int TWizardForm::GetMode() {
+  return rbModeRestore.Checked() ? ModeRestore : 0;
+}
 
 void TWizardForm::SetNames(const std::string& SourceName, const std::string& ProductName) {
   Label2.Caption = FormatText(res::SWizardWelcome, {ProductName, SourceName, ProductName});
 }
 
-std::vector<TRadioButton*> TWizardForm::ModeButtons() { return {&rbModeReplace, &rbModeRestore}; }
+std::vector<TRadioButton*> TWizardForm::ModeButtons() {
+  return {&rbModeReplace, &rbModeRestore};
+}
 
 void TWizardForm::FormShow() {
   FProjectFileName = TIDEUtils::GetProjectFileName();
@@ -159,9 +164,13 @@ void TWizardForm::FormShow() {
   ShowPage(Step1Sheet);
 }
 
-void TWizardForm::FormClose() { lbModules.Items.clear(); }
+void TWizardForm::FormClose() {
+  lbModules.Items.clear();
+}
 
-void TWizardForm::rbModeReplaceClick() { UpdateCaption(); }
+void TWizardForm::rbModeReplaceClick() {
+  UpdateCaption();
+}
 
 void TWizardForm::btRestoreBrowseClick() {
   OpenDialog.InitialDir = ExtractFileDir(edUndoFile.Text, PathRules);
@@ -182,7 +191,9 @@ void TWizardForm::btBrowseBackFolderClick() {
   }
 }
 
-void TWizardForm::cbBackupDirChange() { FBackupDirEdited = true; }
+void TWizardForm::cbBackupDirChange() {
+  FBackupDirEdited = true;
+}
 
 void TWizardForm::btSelectClick() {
   for (auto& item : lbModules.Items) item.Checked = true;
@@ -192,9 +203,13 @@ void TWizardForm::btDeselectClick() {
   for (auto& item : lbModules.Items) item.Checked = false;
 }
 
-void TWizardForm::actNextExecute() { NextPage(); }
+void TWizardForm::actNextExecute() {
+  NextPage();
+}
 
-void TWizardForm::actBackExecute() { PrevPage(); }
+void TWizardForm::actBackExecute() {
+  PrevPage();
+}
 
 void TWizardForm::actFinishExecute() {
   if (!FOptions) return;
@@ -332,8 +347,7 @@ void TWizardForm::FillUnitList() {
   const int count = TIDEUtils::GetProjectModuleCount();
   for (int i = 0; i < count; ++i) {
     const std::string fileName = TIDEUtils::GetProjectModuleFileName(i);
-    if (fileName.size() < 4 || UpperCase(fileName.substr(fileName.size() - 4)) != ".PAS")
-      continue;
+    if (fileName.size() < 4 || UpperCase(fileName.substr(fileName.size() - 4)) != ".PAS") continue;
     lbModules.Items.push_back({ExtractFileName(fileName, PathRules), false});
   }
   btSelectClick();

@@ -103,77 +103,77 @@ class TWizardForm : public TForm {
   /// The summary of a restore.
   void BuildRestoreSummary();
 
-  std::string FProjectFileName;        ///< the open project's file; empty when none
-  std::string FProductName;            ///< "Velkora", without accelerators
-  TReplaceOptions* FOptions = nullptr; ///< the shared options; not owned
-  bool FBackupDirEdited = false;       ///< the user typed or browsed the backup folder
+  std::string FProjectFileName;              ///< the open project's file; empty when none
+  std::string FProductName;                  ///< "Velkora", without accelerators
+  TReplaceOptions* FOptions = nullptr;       ///< the shared options; not owned
+  bool FBackupDirEdited = false;             ///< the user typed or browsed the backup folder
   TPathRules PathRules = NativePathRules();  ///< how the folder names are read
 
-  TImage Image1;                       ///< the side picture
-  TPageControl StepsPageControl;       ///< the pages, without tabs
+  TImage Image1;                  ///< the side picture
+  TPageControl StepsPageControl;  ///< the pages, without tabs
 
-  TTabSheet Step1Sheet;                ///< step 1: the mode
-  TLabel lStep1Title;                  ///< "Welcome to Migration Wizard"
-  TLabel lStep1Heading;                ///< "Step 1 - Select mode"
-  TLabel Label2;                       ///< the welcome text
-  TLabel Label11;                      ///< the advice to keep a copy
-  TRadioButton rbModeReplace;          ///< replace components
-  TRadioButton rbModeRestore;          ///< restore from backup
+  TTabSheet Step1Sheet;        ///< step 1: the mode
+  TLabel lStep1Title;          ///< "Welcome to Migration Wizard"
+  TLabel lStep1Heading;        ///< "Step 1 - Select mode"
+  TLabel Label2;               ///< the welcome text
+  TLabel Label11;              ///< the advice to keep a copy
+  TRadioButton rbModeReplace;  ///< replace components
+  TRadioButton rbModeRestore;  ///< restore from backup
 
-  TTabSheet Step2RestoreSheet;         ///< step 2 of a restore: the undo file
-  TLabel lStep2RestoreHeading;         ///< "Step 2 - Select backup file"
-  TLabel lUndoFile;                    ///< "&Backup file:"
-  TEdit edUndoFile;                    ///< the undo file
-  TButton btRestoreBrowse;             ///< "Bro&wse..."
-  TLabel lRestoreNote;                 ///< where undo files come from
+  TTabSheet Step2RestoreSheet;  ///< step 2 of a restore: the undo file
+  TLabel lStep2RestoreHeading;  ///< "Step 2 - Select backup file"
+  TLabel lUndoFile;             ///< "&Backup file:"
+  TEdit edUndoFile;             ///< the undo file
+  TButton btRestoreBrowse;      ///< "Bro&wse..."
+  TLabel lRestoreNote;          ///< where undo files come from
 
-  TTabSheet Step2ReplaceSheet;         ///< step 2 of a replace: where to look
-  TLabel lStep2ReplaceHeading;         ///< "Step 2 - Select location of files to search"
-  TRadioButton rbDestProject;          ///< the open project
-  TRadioButton rbDestFolder;           ///< a folder on disk
-  TLabel lReplaceNote;                 ///< the advice to use the project
+  TTabSheet Step2ReplaceSheet;  ///< step 2 of a replace: where to look
+  TLabel lStep2ReplaceHeading;  ///< "Step 2 - Select location of files to search"
+  TRadioButton rbDestProject;   ///< the open project
+  TRadioButton rbDestFolder;    ///< a folder on disk
+  TLabel lReplaceNote;          ///< the advice to use the project
 
-  TTabSheet Step3ProjSheet;            ///< step 3 in the project: the units
-  TLabel lStep3ProjHeading;            ///< "Step 3 - Select units to replace components"
-  TCheckListBox lbModules;             ///< the units with check marks
-  TButton btSelect;                    ///< "Select All"
-  TButton btDeselect;                  ///< "Deselect All"
+  TTabSheet Step3ProjSheet;  ///< step 3 in the project: the units
+  TLabel lStep3ProjHeading;  ///< "Step 3 - Select units to replace components"
+  TCheckListBox lbModules;   ///< the units with check marks
+  TButton btSelect;          ///< "Select All"
+  TButton btDeselect;        ///< "Deselect All"
 
-  TTabSheet Step3DirSheet;             ///< step 3 on disk: the folder
-  TLabel lStep3DirHeading;             ///< "Step 3 - Select folder to search units"
-  TLabel lDirectory;                   ///< "Target &folder:"
-  TComboBox cbDirectory;               ///< the folder, with its history
-  TButton btBrowseFolder;              ///< "&Browse..."
-  TCheckBox chSubDirs;                 ///< "Include &subfolders"
+  TTabSheet Step3DirSheet;  ///< step 3 on disk: the folder
+  TLabel lStep3DirHeading;  ///< "Step 3 - Select folder to search units"
+  TLabel lDirectory;        ///< "Target &folder:"
+  TComboBox cbDirectory;    ///< the folder, with its history
+  TButton btBrowseFolder;   ///< "&Browse..."
+  TCheckBox chSubDirs;      ///< "Include &subfolders"
 
-  TTabSheet Step4Sheet;                ///< step 4: backup and log
-  TLabel lStep4Heading;                ///< "Step 4 - Set advanced options"
-  TAction actMakeBackup;               ///< drives the backup folder controls
-  TCheckBox chMakeBackup;              ///< "&Make backup"
-  TLabel lBackupFolder;                ///< "Backup &folder:"
-  TComboBox cbBackupDir;               ///< the backup folder, with its history
-  TButton btBrowseBackFolder;          ///< "&Browse..."
-  TAction actWriteLog;                 ///< drives the log viewing controls
-  TCheckBox chWriteLog;                ///< "&Write log"
-  TLabel lblLogNote;                   ///< where the log goes
-  TCheckBox chViewLog;                 ///< "View log after replace"
+  TTabSheet Step4Sheet;        ///< step 4: backup and log
+  TLabel lStep4Heading;        ///< "Step 4 - Set advanced options"
+  TAction actMakeBackup;       ///< drives the backup folder controls
+  TCheckBox chMakeBackup;      ///< "&Make backup"
+  TLabel lBackupFolder;        ///< "Backup &folder:"
+  TComboBox cbBackupDir;       ///< the backup folder, with its history
+  TButton btBrowseBackFolder;  ///< "&Browse..."
+  TAction actWriteLog;         ///< drives the log viewing controls
+  TCheckBox chWriteLog;        ///< "&Write log"
+  TLabel lblLogNote;           ///< where the log goes
+  TCheckBox chViewLog;         ///< "View log after replace"
 
-  TTabSheet FinalStepSheet;            ///< the last page: the summary
-  TLabel lFinalHeading;                ///< "Step 5 - Start units converting"
-  TLabel Label15;                      ///< how to go on
-  TLabel lSummaryTitle;                ///< "Summary:"
-  TControl SummaryScrollBox;           ///< the scrolling area around the summary
-  TLabel lSummary;                     ///< the summary
+  TTabSheet FinalStepSheet;   ///< the last page: the summary
+  TLabel lFinalHeading;       ///< "Step 5 - Start units converting"
+  TLabel Label15;             ///< how to go on
+  TLabel lSummaryTitle;       ///< "Summary:"
+  TControl SummaryScrollBox;  ///< the scrolling area around the summary
+  TLabel lSummary;            ///< the summary
 
-  TAction actBack;                     ///< "< Back"
-  TAction actNext;                     ///< "Next >"
-  TAction actFinish;                   ///< "Finish"
-  TButton btPrev;                      ///< bound to actBack
-  TButton btNext;                      ///< bound to actNext
-  TButton btFinish;                    ///< bound to actFinish; closes with OK
-  TButton btCancel;                    ///< closes with Cancel; also Escape
+  TAction actBack;    ///< "< Back"
+  TAction actNext;    ///< "Next >"
+  TAction actFinish;  ///< "Finish"
+  TButton btPrev;     ///< bound to actBack
+  TButton btNext;     ///< bound to actNext
+  TButton btFinish;   ///< bound to actFinish; closes with OK
+  TButton btCancel;   ///< closes with Cancel; also Escape
 
-  TOpenDialog OpenDialog;              ///< the undo file picker
+  TOpenDialog OpenDialog;  ///< the undo file picker
 
  protected:
   void DoShow() override { FormShow(); }

@@ -45,7 +45,8 @@ void Click(QWidget* dialog, const char* name) {
   if (!button) return;
   EXPECT_TRUE(button->isEnabled()) << name;
   // Check boxes and radio buttons stretch across their page; the click goes to the box.
-  const QPoint at = button->isCheckable() ? QPoint(6, button->height() / 2) : button->rect().center();
+  const QPoint at =
+      button->isCheckable() ? QPoint(6, button->height() / 2) : button->rect().center();
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
 }
 
@@ -77,8 +78,10 @@ class WizardGuiTest : public ::testing::Test {
         << "program App;\r\n\r\nuses\r\n  Forms,\r\n  Main in 'Main.pas' {MainForm},\r\n"
            "  Data in 'SUB\\data.pas' {DataModule1: TDataModule};\r\n\r\n{$R *.res}\r\n\r\n"
            "begin\r\nend.\r\n";
-    std::ofstream(root / "App" / "Main.pas") << "unit Main;\r\ninterface\r\nimplementation\r\nend.\r\n";
-    std::ofstream(root / "App" / "Sub" / "Data.pas") << "unit Data;\r\ninterface\r\nimplementation\r\nend.\r\n";
+    std::ofstream(root / "App" / "Main.pas")
+        << "unit Main;\r\ninterface\r\nimplementation\r\nend.\r\n";
+    std::ofstream(root / "App" / "Sub" / "Data.pas")
+        << "unit Data;\r\ninterface\r\nimplementation\r\nend.\r\n";
     iniFile = QString::fromStdString((root / "Quarnel.ini").string());
   }
   void TearDown() override {
@@ -154,7 +157,8 @@ TEST_F(WizardGuiTest, ReplaceInTheOpenProject) {
     EXPECT_EQ(d->windowTitle(), "Velkora Migration Wizard - Step 5 of 5");
     EXPECT_EQ(Child<QLabel>(d, "lSummary")->text().toStdString(),
               "Mode: Replace BDE/IBX components\n\nScan destination: Current open project\n\n"
-              "Backup dir: \"" + (root / "App" / "RBackup").string() +
+              "Backup dir: \"" +
+                  (root / "App" / "RBackup").string() +
                   "\"\n\nWrite log file\n\nView log afer replace\n\nUnits list:\nMain.pas\n");
     EXPECT_FALSE(Child<QPushButton>(d, "btNext")->isEnabled());
     Click(d, "btFinish");
@@ -288,7 +292,8 @@ TEST_F(WizardGuiTest, ConfirmationRemembersDontAskOnYes) {
 
   // The restore is asked apart; No (here Escape) stores nothing.
   OnNextModal([&](QDialog* d) {
-    EXPECT_EQ(Child<QLabel>(d, "lblWarn")->text(), "Old files will be restored from backup. Continue?");
+    EXPECT_EQ(Child<QLabel>(d, "lblWarn")->text(),
+              "Old files will be restored from backup. Continue?");
     Click(d, "chkDontAsk");
     QTest::keyClick(d, Qt::Key_Escape);
   });

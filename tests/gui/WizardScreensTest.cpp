@@ -34,7 +34,8 @@ void ExpectNothingClipped(QWidget& Dialog, const std::string& Shot) {
     if (!w->isVisibleTo(&Dialog) || w->objectName().isEmpty()) continue;
     const QRect box(w->mapTo(&Dialog, QPoint(0, 0)), w->size());
     // Content of a scrolling area may be larger than the area; it scrolls.
-    const bool scrolled = w->parentWidget() && w->parentWidget()->objectName() == "qt_scrollarea_viewport";
+    const bool scrolled =
+        w->parentWidget() && w->parentWidget()->objectName() == "qt_scrollarea_viewport";
     EXPECT_TRUE(scrolled || inside.contains(box)) << Shot << ": " << w->objectName().toStdString();
     if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
       if (label->wordWrap())
@@ -59,7 +60,8 @@ void Shoot(QWidget& Dialog, const std::string& Shot) {
   const QByteArray dir = qgetenv("VKR_SCREENSHOT_DIR");
   if (!dir.isEmpty()) {
     QDir().mkpath(QString::fromUtf8(dir));
-    const QString file = QDir(QString::fromUtf8(dir)).filePath(QString::fromStdString(Shot) + ".png");
+    const QString file =
+        QDir(QString::fromUtf8(dir)).filePath(QString::fromStdString(Shot) + ".png");
     EXPECT_TRUE(Dialog.grab().save(file)) << file.toStdString();
   }
   Dialog.hide();
@@ -78,7 +80,8 @@ class WizardScreens : public ::testing::Test {
            "  OrderEntry in 'OrderEntry.pas' {OrderForm},\r\n"
            "  InvoiceReports in 'InvoiceReports.pas' {InvoiceReport};\r\nbegin\r\nend.\r\n";
     for (const char* unit : {"MainFrm", "CustomerData", "OrderEntry", "InvoiceReports"})
-      std::ofstream(root / "Shop" / (std::string(unit) + ".pas")) << "unit " << unit << ";\r\nend.\r\n";
+      std::ofstream(root / "Shop" / (std::string(unit) + ".pas"))
+          << "unit " << unit << ";\r\nend.\r\n";
     std::ofstream(root / "Shop" / "Backup" / "RExpert.reu") << "";
     host = THostIDE::Create();
     ASSERT_TRUE(host->OpenProject((root / "Shop" / "Shop.dpr").string(), true));
@@ -148,7 +151,8 @@ TEST_F(WizardScreens, ConfirmationShowsItsWholeText) {
     form.Caption = options.Title();
     form.lblWarn.Caption = restore ? "Old files will be restored from backup. Continue?"
                                    : "Current project will be saved. Continue?";
-    form.lblNote.Caption = restore ? "Current project will be closed." : "Project forms will be hidden.";
+    form.lblNote.Caption =
+        restore ? "Current project will be closed." : "Project forms will be hidden.";
     qt::TSaveWarnDialog dialog(form);
     dialog.Refresh();
     Shoot(dialog, restore ? "confirm-restore" : "confirm-replace");

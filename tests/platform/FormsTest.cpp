@@ -28,7 +28,8 @@ class DemoForm : public TForm {
   TCheckBox allow{*this, "chAllow", "Allow", "Page"};
   TButton run{*this, "btRun", "", "Page"};
   TButton cancel{*this, "btCancel", "Cancel"};
-  TRadioButton a{*this, "rbA", "A", "Page"}, b{*this, "rbB", "B", "Page"}, c{*this, "rbC", "C", "Other"};
+  TRadioButton a{*this, "rbA", "A", "Page"}, b{*this, "rbB", "B", "Page"},
+      c{*this, "rbC", "C", "Other"};
   int executed = 0, shown = 0, closed = 0;
 };
 

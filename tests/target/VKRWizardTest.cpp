@@ -44,11 +44,12 @@ TEST_F(VKRWizardTest, ThreeModesInOrderWithTheirModeValuesAndStepCounts) {
     int mode;
     const char* caption;
   };
-  for (const Case c : {Case{&form.rbModeReplaceIBX, 1, "Velkora Migration Wizard - Step 1 of 5"},
-                       Case{&form.rbModeRestore, ModeRestore, "Velkora Migration Wizard - Step 1 of 3"},
-                       Case{&form.rbModeReplace, 0, "Velkora Migration Wizard - Step 1 of 5"},
-                       Case{&form.rbModeRestore, ModeRestore, "Velkora Migration Wizard - Step 1 of 3"},
-                       Case{&form.rbModeReplaceIBX, 1, "Velkora Migration Wizard - Step 1 of 5"}}) {
+  for (const Case c :
+       {Case{&form.rbModeReplaceIBX, 1, "Velkora Migration Wizard - Step 1 of 5"},
+        Case{&form.rbModeRestore, ModeRestore, "Velkora Migration Wizard - Step 1 of 3"},
+        Case{&form.rbModeReplace, 0, "Velkora Migration Wizard - Step 1 of 5"},
+        Case{&form.rbModeRestore, ModeRestore, "Velkora Migration Wizard - Step 1 of 3"},
+        Case{&form.rbModeReplaceIBX, 1, "Velkora Migration Wizard - Step 1 of 5"}}) {
     c.button->Click();
     EXPECT_EQ(form.GetMode(), c.mode) << c.button->Name;
     EXPECT_EQ(form.Caption, c.caption) << c.button->Name;

@@ -13,7 +13,8 @@ class FakeModuleInfo : public IOTAModuleInfo {
  public:
   explicit FakeModuleInfo(std::string FileName) : fileName_(std::move(FileName)) {}
   void* QueryInterface(const TGUID& IID) override {
-    if (IID == IOTAModuleInfo::IID || IID == IUnknown::IID) return static_cast<IOTAModuleInfo*>(this);
+    if (IID == IOTAModuleInfo::IID || IID == IUnknown::IID)
+      return static_cast<IOTAModuleInfo*>(this);
     return nullptr;
   }
   std::string GetFileName() override { return fileName_; }
@@ -42,7 +43,9 @@ class FakeProject : public IOTAProject {
   int GetOwnerCount() override { return 0; }
   std::shared_ptr<IOTAProject> GetOwner(int) override { return nullptr; }
   int GetModuleCount() override { return int(modules_.size()); }
-  std::shared_ptr<IOTAModuleInfo> GetModule(int Index) override { return modules_.at(std::size_t(Index)); }
+  std::shared_ptr<IOTAModuleInfo> GetModule(int Index) override {
+    return modules_.at(std::size_t(Index));
+  }
 
  private:
   std::string fileName_;
@@ -75,11 +78,14 @@ class FakeGroup : public IOTAProjectGroup {
 class FakeServices : public IOTAModuleServices {
  public:
   void* QueryInterface(const TGUID& IID) override {
-    if (IID == IOTAModuleServices::IID || IID == IUnknown::IID) return static_cast<IOTAModuleServices*>(this);
+    if (IID == IOTAModuleServices::IID || IID == IUnknown::IID)
+      return static_cast<IOTAModuleServices*>(this);
     return nullptr;
   }
   int GetModuleCount() override { return int(modules.size()); }
-  std::shared_ptr<IOTAModule> GetModule(int Index) override { return modules.at(std::size_t(Index)); }
+  std::shared_ptr<IOTAModule> GetModule(int Index) override {
+    return modules.at(std::size_t(Index));
+  }
   std::vector<std::shared_ptr<IOTAModule>> modules;
 };
 
@@ -90,8 +96,8 @@ class FakeIDE {
   FakeIDE(const std::string& ProjectFile, std::vector<std::string> Modules)
       : services_(std::make_shared<FakeServices>()), previous_(BorlandIDEServices) {
     if (!ProjectFile.empty())
-      services_->modules.push_back(
-          std::make_shared<FakeGroup>(std::make_shared<FakeProject>(ProjectFile, std::move(Modules))));
+      services_->modules.push_back(std::make_shared<FakeGroup>(
+          std::make_shared<FakeProject>(ProjectFile, std::move(Modules))));
     BorlandIDEServices = services_;
   }
   ~FakeIDE() { BorlandIDEServices = previous_; }

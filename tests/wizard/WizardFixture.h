@@ -49,9 +49,19 @@ class WizardTest : public ::testing::Test {
     form.Idle();
   }
   /// A user's click on "Next >" or "< Back" after the idle update.
-  static void Next(TWizardForm& form) { form.Idle(); form.btNext.Click(); form.Idle(); }
-  static void Back(TWizardForm& form) { form.Idle(); form.btPrev.Click(); form.Idle(); }
-  static std::string PageOf(const TWizardForm& form) { return form.StepsPageControl.ActivePage->Name; }
+  static void Next(TWizardForm& form) {
+    form.Idle();
+    form.btNext.Click();
+    form.Idle();
+  }
+  static void Back(TWizardForm& form) {
+    form.Idle();
+    form.btPrev.Click();
+    form.Idle();
+  }
+  static std::string PageOf(const TWizardForm& form) {
+    return form.StepsPageControl.ActivePage->Name;
+  }
 
   std::string MakeFile(const std::string& relative) {
     auto path = root / relative;

@@ -13,13 +13,19 @@ TEST_F(WizardTest, PageSequencesAndCaptions) {
     std::vector<std::string> steps;
   };
   const Case cases[] = {
-      {"restore", true, false,
+      {"restore",
+       true,
+       false,
        {"Step1Sheet", "Step2RestoreSheet", "FinalStepSheet"},
        {"1 of 3", "2 of 3", "3 of 3"}},
-      {"project", false, false,
+      {"project",
+       false,
+       false,
        {"Step1Sheet", "Step2ReplaceSheet", "Step3ProjSheet", "Step4Sheet", "FinalStepSheet"},
        {"1 of 5", "2 of 5", "3 of 5", "4 of 5", "5 of 5"}},
-      {"folder", false, true,
+      {"folder",
+       false,
+       true,
        {"Step1Sheet", "Step2ReplaceSheet", "Step3DirSheet", "Step4Sheet", "FinalStepSheet"},
        {"1 of 5", "2 of 5", "3 of 5", "4 of 5", "5 of 5"}},
   };
@@ -31,7 +37,8 @@ TEST_F(WizardTest, PageSequencesAndCaptions) {
     TWizardForm form;
     Show(form);
     if (c.restore) form.rbModeRestore.Click();
-    std::vector<std::string> pages{PageOf(form)}, steps{form.Caption.substr(form.Caption.size() - 6)};
+    std::vector<std::string> pages{PageOf(form)},
+        steps{form.Caption.substr(form.Caption.size() - 6)};
     EXPECT_EQ(form.Caption.rfind("Velkora Migration Wizard - Step ", 0), 0u) << form.Caption;
     for (std::size_t i = 1; i < c.pages.size(); ++i) {
       if (PageOf(form) == "Step2RestoreSheet") form.edUndoFile.UserSetText(undo);
@@ -81,7 +88,10 @@ TEST_F(WizardTest, DestinationFollowsTheOpenProjectAndTheStoredDest) {
   for (const Case c : {Case{true, 0, true, true}, Case{true, 1, true, false},
                        Case{false, 0, false, false}, Case{false, 1, false, false}}) {
     SCOPED_TRACE(::testing::Message() << "project " << c.project << " dest " << c.dest);
-    if (c.project) OpenProject({"Main.pas"}); else NoProject();
+    if (c.project)
+      OpenProject({"Main.pas"});
+    else
+      NoProject();
     options.Dest = std::uint8_t(c.dest);
     TWizardForm form;
     Show(form);

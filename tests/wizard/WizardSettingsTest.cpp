@@ -231,9 +231,10 @@ TEST(WizardText, FormatSplitAndDrive) {
     const char* path;
     const char* drive;
   };
-  for (const Case c : {Case{"C:\\App", "C:"}, Case{"d:", "d:"}, Case{"\\\\srv\\share\\bk", "\\\\srv\\share"},
-                       Case{"\\\\srv\\share", "\\\\srv\\share"}, Case{"\\\\srv", ""}, Case{"\\Root", ""},
-                       Case{"Backup", ""}, Case{"", ""}})
+  for (const Case c :
+       {Case{"C:\\App", "C:"}, Case{"d:", "d:"}, Case{"\\\\srv\\share\\bk", "\\\\srv\\share"},
+        Case{"\\\\srv\\share", "\\\\srv\\share"}, Case{"\\\\srv", ""}, Case{"\\Root", ""},
+        Case{"Backup", ""}, Case{"", ""}})
     EXPECT_EQ(ExtractFileDrive(c.path, WindowsPathRules), c.drive) << c.path;
   EXPECT_EQ(ExtractFileDrive("/srv/backup", PosixPathRules), "/");
   EXPECT_EQ(ExtractFileDrive("backup", PosixPathRules), "");

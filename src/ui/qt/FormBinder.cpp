@@ -17,11 +17,17 @@
 
 namespace vkr::qt {
 
-QString ToQ(const std::string& Text) { return QString::fromUtf8(Text.data(), qsizetype(Text.size())); }
+QString ToQ(const std::string& Text) {
+  return QString::fromUtf8(Text.data(), qsizetype(Text.size()));
+}
 
-std::string FromQ(const QString& Text) { return Text.toUtf8().toStdString(); }
+std::string FromQ(const QString& Text) {
+  return Text.toUtf8().toStdString();
+}
 
-QString PlainText(const std::string& Text) { return ToQ(Text); }
+QString PlainText(const std::string& Text) {
+  return ToQ(Text);
+}
 
 TFormBinder::TFormBinder(TForm& Form, std::function<void()> AfterEvent, QObject* Parent)
     : QObject(Parent), form_(Form), afterEvent_(std::move(AfterEvent)) {}
@@ -132,7 +138,8 @@ void TFormBinder::Sync() {
   for (auto [control, widget] : widgets_) {
     widget->setEnabled(control->Enabled);
     // Pages are shown by their page control alone.
-    if (!dynamic_cast<const TTabSheet*>(control) && widget->isVisibleTo(widget->parentWidget()) != control->Visible)
+    if (!dynamic_cast<const TTabSheet*>(control) &&
+        widget->isVisibleTo(widget->parentWidget()) != control->Visible)
       widget->setVisible(control->Visible);
     if (auto* label = dynamic_cast<const TLabel*>(control)) {
       auto* view = static_cast<QLabel*>(widget);
@@ -145,7 +152,8 @@ void TFormBinder::Sync() {
           QImage picture = QImage::fromData(image->Bitmap.data(), int(image->Bitmap.size()), "BMP");
           view->setPixmap(QPixmap::fromImage(picture));
         } else if (image->StockIcon == TImage::TStockIcon::Question) {
-          view->setPixmap(view->style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+          view->setPixmap(
+              view->style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
         }
       }
     } else if (auto* button = dynamic_cast<const TButton*>(control)) {
@@ -188,7 +196,7 @@ void TFormBinder::Sync() {
       }
       for (int i = 0; i < view->count(); ++i)
         view->item(i)->setCheckState(list->Items[std::size_t(i)].Checked ? Qt::Checked
-                                                                          : Qt::Unchecked);
+                                                                         : Qt::Unchecked);
     } else if (auto* pages = dynamic_cast<const TPageControl*>(control)) {
       auto* view = static_cast<QStackedWidget*>(widget);
       if (pages->ActivePage)

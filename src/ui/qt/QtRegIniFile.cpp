@@ -20,10 +20,14 @@ namespace {
 QString Escape(const QString& Value) {
   QString out;
   for (QChar c : Value) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
   }
   return out;
 }
@@ -98,7 +102,8 @@ QString UserIniFileName(const std::string& Key) {
 TQtRegIniFile::TQtRegIniFile(const std::string& Key) {
 #ifdef Q_OS_WIN
   // The registry keeps the names too, except that QSettings nests a section holding "/".
-  settings_ = std::make_unique<QSettings>("HKEY_CURRENT_USER\\" + ToQ(Key), QSettings::NativeFormat);
+  settings_ =
+      std::make_unique<QSettings>("HKEY_CURRENT_USER\\" + ToQ(Key), QSettings::NativeFormat);
 #else
   settings_ = std::make_unique<QSettings>(UserIniFileName(Key), IniFormat());
 #endif

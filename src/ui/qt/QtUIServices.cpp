@@ -35,11 +35,20 @@ int TQtUIServices::ShowModal(TForm& Form) {
 int TQtUIServices::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (Flags & MB_ICONMASK) {
-    case MB_ICONERROR: icon = QMessageBox::Critical; break;
-    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
-    case MB_ICONWARNING: icon = QMessageBox::Warning; break;
-    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
-    default: break;
+    case MB_ICONERROR:
+      icon = QMessageBox::Critical;
+      break;
+    case MB_ICONQUESTION:
+      icon = QMessageBox::Question;
+      break;
+    case MB_ICONWARNING:
+      icon = QMessageBox::Warning;
+      break;
+    case MB_ICONINFORMATION:
+      icon = QMessageBox::Information;
+      break;
+    default:
+      break;
   }
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   if ((Flags & MB_TYPEMASK) == MB_OKCANCEL) buttons = QMessageBox::Ok | QMessageBox::Cancel;
@@ -47,10 +56,14 @@ int TQtUIServices::MessageBox(const std::string& Text, const std::string& Captio
   QMessageBox box(icon, ToQ(Caption), ToQ(Text), buttons, parent_);
   box.setObjectName("MessageBox");
   switch (box.exec()) {
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    case QMessageBox::Cancel: return IDCANCEL;
-    default: return (Flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+    case QMessageBox::Yes:
+      return IDYES;
+    case QMessageBox::No:
+      return IDNO;
+    case QMessageBox::Cancel:
+      return IDCANCEL;
+    default:
+      return (Flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
   }
 }
 
@@ -58,11 +71,24 @@ int TQtUIServices::MessageDlg(const std::string& Text, TMsgDlgType DlgType, int 
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   const char* caption = "";
   switch (DlgType) {
-    case TMsgDlgType::mtWarning: icon = QMessageBox::Warning; caption = res::SMsgDlgWarning; break;
-    case TMsgDlgType::mtError: icon = QMessageBox::Critical; caption = res::SMsgDlgError; break;
-    case TMsgDlgType::mtInformation: icon = QMessageBox::Information; caption = res::SMsgDlgInformation; break;
-    case TMsgDlgType::mtConfirmation: icon = QMessageBox::Question; caption = res::SMsgDlgConfirm; break;
-    case TMsgDlgType::mtCustom: break;
+    case TMsgDlgType::mtWarning:
+      icon = QMessageBox::Warning;
+      caption = res::SMsgDlgWarning;
+      break;
+    case TMsgDlgType::mtError:
+      icon = QMessageBox::Critical;
+      caption = res::SMsgDlgError;
+      break;
+    case TMsgDlgType::mtInformation:
+      icon = QMessageBox::Information;
+      caption = res::SMsgDlgInformation;
+      break;
+    case TMsgDlgType::mtConfirmation:
+      icon = QMessageBox::Question;
+      caption = res::SMsgDlgConfirm;
+      break;
+    case TMsgDlgType::mtCustom:
+      break;
   }
   QMessageBox::StandardButtons buttons;
   if (Buttons & mbYes) buttons |= QMessageBox::Yes;
@@ -73,10 +99,14 @@ int TQtUIServices::MessageDlg(const std::string& Text, TMsgDlgType DlgType, int 
   QMessageBox box(icon, ToQ(caption), ToQ(Text), buttons, parent_);
   box.setObjectName("MessageDlg");
   switch (box.exec()) {
-    case QMessageBox::Yes: return mrYes;
-    case QMessageBox::No: return mrNo;
-    case QMessageBox::Ok: return mrOk;
-    default: return mrCancel;
+    case QMessageBox::Yes:
+      return mrYes;
+    case QMessageBox::No:
+      return mrNo;
+    case QMessageBox::Ok:
+      return mrOk;
+    default:
+      return mrCancel;
   }
 }
 
@@ -103,7 +133,7 @@ QString QtFilter(const std::string& Filter) {
     patterns.replace(';', ' ');
     // Qt reads the patterns from the parentheses of the description.
     filters << (parts[i].contains("(" + patterns + ")") ? parts[i]
-                                                         : parts[i] + " (" + patterns + ")");
+                                                        : parts[i] + " (" + patterns + ")");
   }
   return filters.join(";;");
 }

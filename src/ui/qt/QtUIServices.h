@@ -25,9 +25,15 @@ class TQtUIServices : public TUIServices {
   void HandleException(const std::exception& E) override;
 
   /// The next folder browser answers Folder (nullopt: cancelled) without opening.
-  void SetNextDirectory(std::optional<std::string> Folder) { nextDirectory_ = std::move(Folder); hasNextDirectory_ = true; }
+  void SetNextDirectory(std::optional<std::string> Folder) {
+    nextDirectory_ = std::move(Folder);
+    hasNextDirectory_ = true;
+  }
   /// The next open-file dialog answers FileName (nullopt: cancelled) without opening.
-  void SetNextOpenFile(std::optional<std::string> FileName) { nextFile_ = std::move(FileName); hasNextFile_ = true; }
+  void SetNextOpenFile(std::optional<std::string> FileName) {
+    nextFile_ = std::move(FileName);
+    hasNextFile_ = true;
+  }
 
  private:
   QPointer<QWidget> parent_;

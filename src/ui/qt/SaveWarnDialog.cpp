@@ -12,9 +12,12 @@ TSaveWarnDialog::TSaveWarnDialog(TSaveWarnForm& Form, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       form_(Form),
-      binder_(Form, [this] {
-        if (form_.ModalResult != mrNone) done(form_.ModalResult);
-      }, this) {
+      binder_(
+          Form,
+          [this] {
+            if (form_.ModalResult != mrNone) done(form_.ModalResult);
+          },
+          this) {
   setObjectName(ToQ(Form.Name));
   auto* outer = new QVBoxLayout(this);
   outer->setSizeConstraint(QLayout::SetFixedSize);

@@ -38,7 +38,8 @@ TWizardDialog::TWizardDialog(TWizardForm& Form, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       form_(Form),
-      binder_(Form, [this] { AfterEvent(); }, this) {
+      binder_(
+          Form, [this] { AfterEvent(); }, this) {
   setObjectName(ToQ(Form.Name));
   auto* outer = new QVBoxLayout(this);
   outer->setSizeConstraint(QLayout::SetFixedSize);
@@ -176,7 +177,9 @@ void TWizardDialog::Refresh() {
   setWindowTitle(ToQ(form_.Caption));
 }
 
-void TWizardDialog::PlaceOnScreen() { PlaceDialog(*this, form_); }
+void TWizardDialog::PlaceOnScreen() {
+  PlaceDialog(*this, form_);
+}
 
 void TWizardDialog::AfterEvent() {
   setWindowTitle(ToQ(form_.Caption));
