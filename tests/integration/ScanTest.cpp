@@ -1,0 +1,91 @@
+// "vkrmig scan" run as the built program on a fixture with one planted case of each kind of
+// manual work, and on one without: findings with file and line, exit codes, nothing changed.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include "RunTestUtil.h"
+
+namespace vkr {
+namespace {
+
+using namespace vkr::test;
+
+class Scan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Exe = fs::path(VKR_BINARY_DIR) / "app" / "vkrmig" / "vkrmig";
+    ASSERT_TRUE(fs::exists(Exe)) << "build the vkrmig target first: " << Exe;
+  }
+  int Run(const std::string& Args) {
+    fs::path O = W.Root / "stdout", E = W.Root / "stderr";
+    std::string Cmd = "'" + Exe.string() + "' " + Args + " >'" + O.string() + "' 2>'" + E.string() + "'";
+    int Status = std::system(Cmd.c_str());
+    Out = ReadBytes(O);
+    Err = ReadBytes(E);
+    fs::remove(O);
+    fs::remove(E);
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  }
+  static std::string Q(const fs::path& P) { return "'" + P.string() + "'"; }
+
+  WorkFolder W;
+  fs::path Exe;
+  std::string Out, Err;
+};
+
+TEST_F(Scan, FindsEachPlantedCaseAndChangesNothing) {
+  const fs::path App = W.CopyIn(fs::path(VKR_FIXTURES_DIR) / "scan" / "planted", "app");
+  const auto Before = Snapshot(App);
+  ASSERT_EQ(Run("scan " + Q(App / "Planted.dpr")), 3) << Err;
+  EXPECT_EQ(Snapshot(App), Before);
+  EXPECT_TRUE(W.TempEmpty());
+  // file:line: kind: text, one per planted case; the FindKey in a comment is none.
+  const char* const Want[] = {
+      "Work.pas:6: bde-unit: BDE\n",
+      "Work.pas:12: batch-move: TBatchMove\n",
+      "Work.pas:23: session: TSession\n",
+      "Work.pas:25: bde-api: DbiGetSysVersion\n",
+      "Work.pas:26: session: Session\n",
+      "Work.pas:28: table-method: FindKey\n",
+      "Work.pas:29: table-method: SetRange\n",
+      "Work.pas:35: engine-errors: EDBEngineError.Errors\n",
+      "Work.dfm:4: alias: qryItems.DatabaseName = 'ITEMS'\n",
+      "Work.dfm:11: unparsed-object: tblItems: TTable\n",
+      "Work.dfm:16: batch-move: bmCopy: TBatchMove\n",
+  };
+  size_t At = 0;
+  for (const char* W : Want) {
+    const size_t P = Out.find(std::string("  ") + W, At);
+    EXPECT_NE(P, std::string::npos) << W << "\n" << Out;
+    if (P != std::string::npos) At = P;
+  }
+  EXPECT_NE(Out.find("Needs manual work: " + std::to_string(std::size(Want)) + " place(s)\n"),
+            std::string::npos)
+      << Out;
+  EXPECT_NE(Out.find("  Work.dfm  (3 object(s), 1 dropped property, 1 not converted)\n"),
+            std::string::npos)
+      << Out;
+
+  ASSERT_EQ(Run("scan --json " + Q(App / "Planted.dpr")), 3);
+  EXPECT_NE(Out.find("\"manualWork\": true"), std::string::npos);
+  EXPECT_NE(Out.find("{\"file\": \"Work.pas\", \"line\": 28, \"kind\": \"table-method\", \"text\": "
+                     "\"FindKey\""),
+            std::string::npos)
+      << Out;
+  // In IBX mode none of the BDE findings apply; the unreadable object is no mapped class there.
+  EXPECT_EQ(Run("scan --from ibx " + Q(App / "Planted.dpr")), 0) << Out;
+}
+
+TEST_F(Scan, CleanFolderExitsZeroAndBadPathsAreErrors) {
+  const fs::path App = W.CopyIn(fs::path(VKR_FIXTURES_DIR) / "scan" / "clean", "app");
+  ASSERT_EQ(Run("scan " + Q(App)), 0) << Err;
+  EXPECT_NE(Out.find("  Clean.pas  (1 replacement(s), 1 uses addition(s))\n"), std::string::npos)
+      << Out;
+  EXPECT_NE(Out.find("Nothing needs manual work.\n"), std::string::npos) << Out;
+  EXPECT_EQ(Run("scan " + Q(W.Root / "nowhere")), 1);
+  EXPECT_EQ(Run("scan " + Q(App / "Clean.pas")), 2);
+}
+
+}  // namespace
+}  // namespace vkr
