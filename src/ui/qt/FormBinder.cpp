@@ -25,10 +25,6 @@ std::string FromQ(const QString& Text) {
   return Text.toUtf8().toStdString();
 }
 
-QString PlainText(const std::string& Text) {
-  return ToQ(Text);
-}
-
 TFormBinder::TFormBinder(TForm& Form, std::function<void()> AfterEvent, QObject* Parent)
     : QObject(Parent), form_(Form), afterEvent_(std::move(AfterEvent)) {}
 

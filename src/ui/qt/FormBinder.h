@@ -41,8 +41,6 @@ class TFormBinder : public QObject {
   bool syncing_ = false;
 };
 
-/// The text of a model caption for a widget without accelerators ("&&" for a literal '&').
-QString PlainText(const std::string& Text);
 /// A model string as a QString (the model holds UTF-8 or ANSI bytes; shown as UTF-8).
 QString ToQ(const std::string& Text);
 /// A QString as a model string.
