@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/FaultInjection.h"
+
 namespace vkr {
 
 // Note [read-only files]
@@ -608,7 +610,9 @@ TFileSystem* g_installed = nullptr;
 
 TFileSystem& Disk() {
   static TDiskFileSystem Instance;
-  return Instance;
+  // Test-only: VKR_FAULT makes one chosen operation of a run fail (see FaultInjection.h).
+  static TFileSystem* Faulty = FaultFileSystemFromEnvironment();
+  return Faulty ? *Faulty : Instance;
 }
 }  // namespace
 

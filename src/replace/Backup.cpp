@@ -14,10 +14,13 @@
 // backup. Files in the base folder itself lie flat; a folder above the base is written "@up"
 // and a path on another root "@root", so every name stays inside its folder.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "host/IDEUtils.h"
+#include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
@@ -33,6 +36,49 @@ std::string Fmt(const char* Format, const Args&... A) {
   std::string R(static_cast<std::size_t>(N > 0 ? N : 0), '\0');
   std::snprintf(R.data(), R.size() + 1, Format, A...);
   return R;
+}
+
+// Note [restore targets]
+// An undo file is plain text that anyone can edit, and a restore overwrites whatever it names,
+// so a line is restored only when it is a pair the run could have written. Its backup lies
+// below the undo file's folder. Below that folder the backup repeats the original's folder
+// relative to the run's base folder (note [mirrored outputs]), so taking that relative folder
+// off the original's folder gives the base; every line must give the same base, the one of
+// the first line. A backup below an "@up" or "@root" folder stands for a file outside the
+// base: its original must end with the folders after that marker and carry the file name the
+// backup was made from. Anything else (a line added by hand that names a file elsewhere, an
+// undo file moved away from its backups, runs with different bases sharing one folder) is
+// refused before anything is copied; the command line's --force restores it all the same.
+
+// Whether Original=Backup of the undo file UndoFile is such a pair; Base is the base found so
+// far (empty before the first line) and is set by the first line that tells it.
+bool IsPairOfRun(const std::string& UndoFile, const std::string& Original,
+                 const std::string& Backup, std::string& Base) {
+  namespace fs = std::filesystem;
+  std::error_code Ec;
+  fs::path O = fs::path(Original);
+  if (!O.is_absolute()) return false;
+  O = O.lexically_normal();
+  fs::path Dir = fs::absolute(fs::path(UndoFile), Ec).lexically_normal().parent_path();
+  fs::path B = fs::absolute(fs::path(Backup), Ec).lexically_normal();
+  if (Ec) return false;
+  fs::path Rel = B.lexically_relative(Dir);
+  if (Rel.empty() || *Rel.begin() == "..") return false;
+  std::vector<std::string> Folders;
+  for (const auto& Part : Rel.parent_path()) Folders.push_back(Part.string());
+  auto Marker = std::find_if(Folders.rbegin(), Folders.rend(),
+                             [](const std::string& F) { return F == "@up" || F == "@root"; });
+  const bool Outside = Marker != Folders.rend();
+  if (Outside) Folders.erase(Folders.begin(), Marker.base());
+  fs::path Up = O.parent_path();
+  for (auto It = Folders.rbegin(); It != Folders.rend(); ++It) {
+    if (Up.filename() != *It) return false;
+    Up = Up.parent_path();
+  }
+  if (Outside)
+    return ExtractFileName(GetBackupFileName(O.filename().string())) == B.filename().string();
+  if (Base.empty()) Base = Up.string();
+  return Up.string() == Base;
 }
 
 // The name beside Target under which its new content is prepared.
@@ -119,6 +165,7 @@ void TComponentReplacer::BackupFile(const std::string& FileName) {
   if (FileName.find('=') != std::string::npos)
     throw EUndoFileError(Fmt(res::SUndoNameWithEquals, FileName.c_str()));
   std::string B = BackupNameOf(FileName);
+  TFaultStepScope Step(TFaultStep::BackupCopy);
   ForceDir(ExtractFileDir(B));
   // A failed copy stops the run: the original is replaced at the end of the run, and without
   // its copy there would be nothing to restore it from.
@@ -139,12 +186,12 @@ void TComponentReplacer::WriteUndoFile() {
   // originals' copies, so it is never left half written.
   std::string Tmp = SideName(U), Err;
   auto& Fs = FileSystem();
+  TFaultStepScope Step(TFaultStep::WriteUndo);
   if (!Fs.WriteFile(Tmp, All.Text(), &Err) || !Fs.RenameFile(Tmp, U, &Err)) {
     if (Fs.Stat(Tmp) != TFileKind::None) Fs.RemoveFile(Tmp);
     throw EFCreateError(Fmt(res::SFailedWriteUndo, U.c_str(), Err.c_str()));
   }
   FUndoFilePath = U;
-  FLog.WriteLine(Fmt(res::SLogBackupFile, U.c_str()));
 }
 
 bool TComponentReplacer::ReplaceFileAtomic(const std::string& Source, const std::string& Target,
@@ -178,6 +225,15 @@ bool TComponentReplacer::Restore(const std::string& UndoFile) {
     std::string Backup = FFiles.Values(FFiles.Names(I));
     if (Backup.empty() || !FileSystem().FileExists(Backup)) return false;
   }
+  if (!FForceRestore) {  // see note [restore targets]
+    std::string Base;
+    for (int I = 0; I < FFiles.Count(); ++I) {
+      std::string Name = FFiles.Names(I);
+      if (!IsPairOfRun(UndoFile, Name, FFiles.Values(Name), Base))
+        throw EUndoFileError(Fmt(res::SUndoTargetOutside, UndoFile.c_str(), I + 1, Name.c_str()));
+    }
+  }
+  TFaultStepScope Step(TFaultStep::RestoreCopy);
   bool Result = false;
   for (int I = 0; I < FFiles.Count(); ++I) {
     std::string Name = FFiles.Names(I);

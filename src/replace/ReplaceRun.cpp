@@ -10,6 +10,7 @@
 #include "host/IDEUtils.h"
 #include "host/ShellExecute.h"
 #include "platform/BusyIndicator.h"
+#include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "replace/ConversionReport.h"
 #include "replace/Replacer.h"
@@ -91,8 +92,12 @@ void TComponentReplacer::ScanFolder(const std::string& Dir, bool Recurse) {
 void TComponentReplacer::ProcessFile(const std::string& FileName, const std::string& OutDir) {
   FLog.WriteLine(Fmt(res::SLogProcessingFile, FileName.c_str()));
   std::string Bytes, Err;
-  if (!FileSystem().ReadFile(FileName, Bytes, &Err))
-    throw EFOpenError(Fmt(res::SFailedOpenFile, FileName.c_str(), Err.c_str()));
+  {
+    TFaultStepScope Step(TFaultStep::Read);
+    if (!FileSystem().ReadFile(FileName, Bytes, &Err))
+      throw EFOpenError(Fmt(res::SFailedOpenFile, FileName.c_str(), Err.c_str()));
+  }
+  TFaultStepScope Step(TFaultStep::WriteOutput);
   std::string OutName = JoinPath(OutDir, ExtractFileName(FileName));
   std::string Text;
   Encoding Enc{};
@@ -111,6 +116,7 @@ void TComponentReplacer::ProcessFile(const std::string& FileName, const std::str
 
 void TComponentReplacer::ReplaceOriginals(const std::string& T) {
   if (FChangedFiles > 0) FLog.WriteLine(res::SLogReplacingOriginals);
+  TFaultStepScope Step(TFaultStep::ReplaceOriginal);
   std::set<std::string> Done;  // a form file may stand twice in the work list
   for (int I = 0; I < FFiles.Count(); ++I) {
     const std::string F = FFiles[I];
@@ -162,7 +168,12 @@ bool TComponentReplacer::Replace() {
     std::string T = CreateTempDir(res::STempDirPrefix, 1);
     // Without a folder of its own the run would write into and then delete the current folder.
     if (T.empty()) throw EFCreateError(Fmt(res::SFailedAllocTemp, FileSystem().TempPath().c_str()));
-    TScopeGuard TempGuard([T] { DeleteDir(T); });
+    TScopeGuard TempGuard([this, T] {
+      TFaultStepScope Step(TFaultStep::RemoveTemp);
+      // A file held open for a moment by another program (a virus scanner, an indexer) is the
+      // usual reason a removal fails, so it is tried once more before the folder is given up.
+      if (!DeleteDir(T) && !DeleteDir(T)) FLog.WriteLine(Fmt(res::SLogTempNotRemoved, T.c_str()));
+    });
 
     FDatabases.Clear();
     const int N0 = FFiles.Count();
@@ -197,8 +208,12 @@ bool TComponentReplacer::Replace() {
     }
     ReportProgress(static_cast<std::size_t>(FFiles.Count()), static_cast<std::size_t>(FFiles.Count()), {});
 
-    if (!FDryRun) ReplaceOriginals(T);
+    // The undo file is in place before the first original is replaced: whatever stops the
+    // run from here on (a failed copy, a full disk, the process killed) leaves every converted
+    // original listed with its backup, so a restore can bring it back.
     if (Backups) WriteUndoFile();
+    if (!FDryRun) ReplaceOriginals(T);
+    if (Backups) FLog.WriteLine(Fmt(res::SLogBackupFile, FUndoFilePath.c_str()));
     Result = FFailed.empty();
     FLog.WriteLine(res::SLogRemovingTemp);
     TempGuard.Run();

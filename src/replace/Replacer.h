@@ -77,7 +77,12 @@ class TComponentReplacer {
   /// Runs a complete conversion with the shared options; true when it completes.
   bool Replace();
   /// Copies every backup named in UndoFile over its original; true when all were copied.
+  /// Checks the whole undo file before copying anything: false for a line without a backup or
+  /// a backup that is missing; EFOpenError when the file cannot be read; EUndoFileError, unless
+  /// ForceRestore, for a line that is no pair the run made (note [restore targets], Backup.cpp).
   bool Restore(const std::string& UndoFile);
+  /// Lets Restore copy lines whose original lies outside the tree the run converted.
+  void SetForceRestore(bool Force) { FForceRestore = Force; }
 
   /// The options of the runs (shared, not owned).
   TReplaceOptions& Options() const { return *FOptions; }
@@ -147,7 +152,7 @@ class TComponentReplacer {
   /// Copies the still unchanged FileName into the backup folder and notes the pair; a backup
   /// an earlier run's undo file lists for FileName is kept. Raises EFCreateError on failure.
   void BackupFile(const std::string& FileName);
-  /// Writes the undo file (earlier entries first, then this run's) and logs its name.
+  /// Writes the undo file (earlier entries first, then this run's); the run logs its name.
   void WriteUndoFile();
   /// Reads an undo file's lines into Lines; raises EFOpenError when it cannot be read and
   /// EUndoFileError when a line has no "=".
@@ -194,6 +199,8 @@ class TComponentReplacer {
  protected:
   /// Rewrite into the temporary folder only.
   bool FDryRun = false;
+  /// Restore lines outside the converted tree as well.
+  bool FForceRestore = false;
   /// Where the log goes when set.
   std::string FLogFileOverride;
   /// The log file of the current run.

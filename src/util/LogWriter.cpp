@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 
 namespace vkr {
@@ -43,6 +44,8 @@ void TLogWriter::WriteLine(const std::string& Text) {
   }
   if (DoubleSpaced) Line += "\r\n";
   std::string Err;
+  // The log is no step of a run: its lines are written in the middle of every step.
+  TFaultStepScope Step(TFaultStep::None);
   if (!FStream->Write(Line, &Err)) {
     throw EWriteError("Cannot write to file \"" + FFileName + "\". " + Err);
   }
