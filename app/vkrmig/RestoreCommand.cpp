@@ -16,6 +16,8 @@ void SetupRestoreCommand(CLI::App& app, RunSlot& run) {
   CLI::App* c = app.add_subcommand("restore", "Restore the original files from a backup folder's undo file");
   c->add_option("UNDOFILE", o->UndoFile, "the undo file (RExpert.reu) in the backup folder")->required();
   c->add_flag("-q,--quiet", o->Quiet, "print nothing but errors");
+  c->add_flag("--force", o->Force,
+              "restore also the lines that name a file outside the folder tree the run converted");
   c->callback([o, &run] { run = [o] { return RunRestore(*o); }; });
 }
 
@@ -31,6 +33,7 @@ ExitCode RunRestore(const RestoreOptions& o) {
     TStringList Lines;
     Lines.SetText(ReadWholeFile(o.UndoFile));
     TVKRReplacers Replacers;
+    Replacers.BDEReplacer().SetForceRestore(o.Force);
     if (!Replacers.BDEReplacer().Restore(o.UndoFile)) {
       std::cerr << "vkrmig: Failed to restore files.\n";
       for (int I = 0; I < Lines.Count(); ++I) {

@@ -9,6 +9,7 @@ namespace vkr::cli {
 struct RestoreOptions {
   std::string UndoFile;  ///< the undo file "RExpert.reu" of a backup folder
   bool Quiet = false;    ///< print nothing but errors
+  bool Force = false;    ///< restore lines whose original lies outside the converted tree
 };
 
 /// Declares "restore" on app.

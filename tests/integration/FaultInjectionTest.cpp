@@ -4,7 +4,6 @@
 // left, the temporary folder is gone, the error names the file, and a restore from whatever
 // undo file exists brings every original back.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ReliabilityTestUtil.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "replace/Replacer.h"
@@ -28,20 +28,9 @@ namespace vkr {
 namespace {
 
 namespace fs = std::filesystem;
-using TTree = std::map<std::string, std::string>;  // path relative to its root -> bytes
-
-std::string ReadAll(const fs::path& P) {
-  std::ifstream In(P, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
-TTree Snapshot(const fs::path& Root) {
-  TTree T;
-  if (!fs::exists(Root)) return T;
-  for (const auto& E : fs::recursive_directory_iterator(Root))
-    if (E.is_regular_file()) T[fs::relative(E.path(), Root).string()] = ReadAll(E.path());
-  return T;
-}
+using test::RunVkrmig;
+using test::Snapshot;
+using test::TTree;
 
 // The disk with the temporary folder of the runs inside the test's own folder.
 class TTestDisk : public TDiskFileSystem {
@@ -272,39 +261,8 @@ TEST_F(FaultWalk, EveryFailurePointOfARestoreLeavesFilesWholeAndARetryFinishes) 
 
 // --- The same hook from outside: VKR_FAULT on the command line -----------------------------
 
-struct TCli {
-  int Code = -1;
-  std::string Err;
-};
-
-TCli RunVkrmig(const std::vector<std::string>& Args, const std::string& Fault,
-               const fs::path& ErrFile) {
-  fs::path Exe = fs::path(VKR_BINARY_DIR) / "app" / "vkrmig" / "vkrmig";
-  TCli R;
-  pid_t Pid = ::fork();
-  if (Pid == 0) {
-    if (Fault.empty())
-      ::unsetenv("VKR_FAULT");
-    else
-      ::setenv("VKR_FAULT", Fault.c_str(), 1);
-    std::FILE* Out = std::freopen(ErrFile.c_str(), "w", stderr);
-    (void)Out;
-    (void)std::freopen("/dev/null", "w", stdout);
-    std::vector<char*> Argv{const_cast<char*>(Exe.c_str())};
-    for (const auto& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
-    ::execv(Exe.c_str(), Argv.data());
-    ::_exit(127);
-  }
-  int Status = 0;
-  ::waitpid(Pid, &Status, 0);
-  R.Code = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  R.Err = ReadAll(ErrFile);
-  return R;
-}
-
 TEST_F(FaultWalk, CommandLineRunsFailWhereVkrFaultSays) {
-  if (!fs::exists(fs::path(VKR_BINARY_DIR) / "app" / "vkrmig" / "vkrmig"))
+  if (!fs::exists(test::VkrmigPath()))
     GTEST_SKIP() << "vkrmig is not built";
   struct TCase {
     const char* Fault;
@@ -313,7 +271,7 @@ TEST_F(FaultWalk, CommandLineRunsFailWhereVkrFaultSays) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Fault);
     Fresh();
-    TCli R = RunVkrmig({"convert", App().string(), "-r", "--backup", Bak().string(), "-q"},
+    test::TCliResult R = RunVkrmig({"convert", App().string(), "-r", "--backup", Bak().string(), "-q"},
                        C.Fault, Root_ / "err.txt");
     EXPECT_EQ(R.Code, 1) << R.Err;
     EXPECT_TRUE(NamesAFile(R.Err)) << R.Err;
@@ -322,14 +280,14 @@ TEST_F(FaultWalk, CommandLineRunsFailWhereVkrFaultSays) {
       EXPECT_EQ(Converted, 0);
     }
     if (fs::exists(Undo())) {
-      TCli Back = RunVkrmig({"restore", Undo().string(), "-q"}, "", Root_ / "err.txt");
+      test::TCliResult Back = RunVkrmig({"restore", Undo().string(), "-q"}, "", Root_ / "err.txt");
       EXPECT_EQ(Back.Code, 0) << Back.Err;
       EXPECT_EQ(ExpectOriginalOrConverted(std::string(C.Fault) + " restored"), 0);
     }
   }
   // A value that names no step is reported and the run goes on untouched by it.
   Fresh();
-  TCli R = RunVkrmig({"convert", App().string(), "-r", "--backup", Bak().string(), "-q"},
+  test::TCliResult R = RunVkrmig({"convert", App().string(), "-r", "--backup", Bak().string(), "-q"},
                      "backups:1", Root_ / "err.txt");
   EXPECT_EQ(R.Code, 0) << R.Err;
   EXPECT_NE(R.Err.find("VKR_FAULT=backups:1 ignored"), std::string::npos) << R.Err;
