@@ -62,8 +62,8 @@ ExitCode RunScan(const ScanOptions& o) {
     TVKRReplacers Replacers;
     TReplaceOptions& Opt = Replacers.ReplaceOptions();
     const bool Ibx = SameText(o.From, "ibx");
-    TComponentReplacer& R = Ibx ? static_cast<TComponentReplacer&>(Replacers.IBXReplacer())
-                                : Replacers.BDEReplacer();
+    TComponentReplacer& R =
+        Ibx ? static_cast<TComponentReplacer&>(Replacers.IBXReplacer()) : Replacers.BDEReplacer();
     HostScope Host;
     if (IsProject) {
       if (!Host.Host->OpenProject(P.string(), true))

@@ -79,7 +79,9 @@ TReportFile* TConversionReport::Current() {
   return &FFiles.back();
 }
 
-void TConversionReport::EndFile(bool Changed) { Current()->Changed = Changed; }
+void TConversionReport::EndFile(bool Changed) {
+  Current()->Changed = Changed;
+}
 
 void TConversionReport::FormFile(bool IsBinary) {
   Current()->IsForm = true;
@@ -112,14 +114,21 @@ void TConversionReport::ObjectConverted(int Line, const std::string& Name,
     P.Value = F.Value;
     for (int I = F.FirstOutput; I < F.FirstOutput + F.OutputCount; ++I) {
       if (I < 0 || static_cast<size_t>(I) >= Out.size()) continue;
-      P.Outputs.emplace_back(Out[I].Name, JoinLines(Out[I].Lines));
+      // A report travels further than the form (CI artefacts, tickets): no password in it.
+      P.Outputs.emplace_back(Out[I].Name,
+                             Out[I].Name == "Password" ? "'***'" : JoinLines(Out[I].Lines));
     }
     Used = std::max(Used, static_cast<size_t>(F.FirstOutput + F.OutputCount));
     if (F.Note == TPropertyNote::ParamsSplit) {
       // The parameters that no property takes over are named, since they are lost.
       std::vector<std::string> Lost;
-      for (const std::string& N : TFormParserUtils::ListNames(F.Value))
+      const std::vector<std::string> Names = TFormParserUtils::ListNames(F.Value);
+      for (const std::string& N : Names)
         if (!IsCarriedParam(N, OldClass)) Lost.push_back(N);
+      // The parameter values hold the password: the report names the parameters only.
+      P.Value = "(";
+      for (size_t I = 0; I < Names.size(); ++I) P.Value += (I ? ", " : "") + Names[I];
+      P.Value += ")";
       P.Action = P.Outputs.empty() ? TPropertyAction::Dropped : TPropertyAction::Converted;
       if (!Lost.empty()) {
         P.Reason = "connection parameter not carried over:";
@@ -130,7 +139,8 @@ void TConversionReport::ObjectConverted(int Line, const std::string& Name,
       P.Reason = PropertyNoteText(F.Note, F.Name, F.Value, NewClass);
     } else if (P.Outputs.size() > 1) {
       P.Action = TPropertyAction::Converted;
-    } else if (P.Outputs[0].first == F.Name && P.Outputs[0].second == JoinLines(SplitLines(F.Value))) {
+    } else if (P.Outputs[0].first == F.Name &&
+               P.Outputs[0].second == JoinLines(SplitLines(F.Value))) {
       P.Action = TPropertyAction::Kept;
     } else {
       P.Action = TPropertyAction::Renamed;

@@ -16,9 +16,9 @@ namespace {
 
 // Methods of a BDE table that a Velkora table does not have.
 constexpr const char* kTableMethods[] = {
-    "ApplyRange",  "CancelRange",   "EditKey",        "EditRangeEnd", "EditRangeStart",
-    "FindKey",     "FindNearest",   "GotoKey",        "GotoNearest",  "SetKey",
-    "SetRange",    "SetRangeEnd",   "SetRangeStart",
+    "ApplyRange", "CancelRange", "EditKey",       "EditRangeEnd", "EditRangeStart",
+    "FindKey",    "FindNearest", "GotoKey",       "GotoNearest",  "SetKey",
+    "SetRange",   "SetRangeEnd", "SetRangeStart",
 };
 
 bool IsTableMethod(const std::string& Name) {
@@ -38,8 +38,7 @@ std::string Unquote(const std::string& Value) {
 
 }  // namespace
 
-TImpactScan::TImpactScan(TComponentReplacer& Replacer, bool BDE)
-    : FReplacer(Replacer), FBDE(BDE) {}
+TImpactScan::TImpactScan(TComponentReplacer& Replacer, bool BDE) : FReplacer(Replacer), FBDE(BDE) {}
 
 void TImpactScan::Add(const std::string& FileName, int Line, const char* Kind,
                       const std::string& Text, const char* Advice) {
@@ -114,8 +113,8 @@ void TImpactScan::ScanUnit(const std::string& FileName, const std::string& Text)
         Add(FileName, Line, "bde-unit", Name, res::SScanBdeUnit);
       } else if (!Member && Name.size() > 3 && SameText(Name.substr(0, 3), "Dbi")) {
         Add(FileName, Line, "bde-api", Name, res::SScanBdeApi);
-      } else if (SameText(Name, "TSession") || (!Member && (SameText(Name, "Session") ||
-                                                           SameText(Name, "Sessions")))) {
+      } else if (SameText(Name, "TSession") ||
+                 (!Member && (SameText(Name, "Session") || SameText(Name, "Sessions")))) {
         Add(FileName, Line, "session", Name, res::SScanSession);
       } else if (Member && IsTableMethod(Name)) {
         Add(FileName, Line, "table-method", Name, res::SScanTableMethod);
@@ -136,7 +135,8 @@ void TImpactScan::ScanUnit(const std::string& FileName, const std::string& Text)
   }
   // An Errors list is the engine error's only where the unit deals with engine errors.
   if (EngineErrorNamed)
-    for (int L : ErrorsAccess) Add(FileName, L, "engine-errors", "EDBEngineError.Errors", res::SScanEngineErrors);
+    for (int L : ErrorsAccess)
+      Add(FileName, L, "engine-errors", "EDBEngineError.Errors", res::SScanEngineErrors);
 }
 
 void TImpactScan::ScanForm(const std::string& FileName, const std::string& Text) {
@@ -158,7 +158,8 @@ void TImpactScan::ScanForm(const std::string& FileName, const std::string& Text)
       Expect = 2;
     } else if (Code == tkIdent && Expect == 2) {
       if (SameText(std::string(Tok), "TBatchMove"))
-        Add(FileName, ObjectLine, "batch-move", Name + ": " + std::string(Tok), res::SScanBatchMove);
+        Add(FileName, ObjectLine, "batch-move", Name + ": " + std::string(Tok),
+            res::SScanBatchMove);
       Expect = 0;
     } else if (Code != tkBlank && Code != tkComment && Code != symColon) {
       Expect = 0;
@@ -200,7 +201,8 @@ std::string ScanToText(const TImpactScan& Scan, const std::string& Base) {
       int NotConverted = 0, Dropped = 0;
       for (const TReportObject& O : F.Objects) {
         NotConverted += !O.Converted;
-        for (const TReportProperty& P : O.Properties) Dropped += P.Action == TPropertyAction::Dropped;
+        for (const TReportProperty& P : O.Properties)
+          Dropped += P.Action == TPropertyAction::Dropped;
       }
       T += std::to_string(F.Objects.size()) + " object(s), " + std::to_string(Dropped) +
            " dropped propert" + (Dropped == 1 ? "y" : "ies");
@@ -214,8 +216,8 @@ std::string ScanToText(const TImpactScan& Scan, const std::string& Base) {
   if (Scan.Findings().empty()) return T + "Nothing needs manual work.\n";
   T += "Needs manual work: " + std::to_string(Scan.Findings().size()) + " place(s)\n";
   for (const TScanFinding& F : Scan.Findings())
-    T += "  " + ShownPath(F.FileName, Base) + ":" + std::to_string(F.Line) + ": " + F.Kind +
-         ": " + F.Text + "\n      " + F.Advice + "\n";
+    T += "  " + ShownPath(F.FileName, Base) + ":" + std::to_string(F.Line) + ": " + F.Kind + ": " +
+         F.Text + "\n      " + F.Advice + "\n";
   return T;
 }
 
@@ -246,9 +248,9 @@ std::string ScanToJson(const TImpactScan& Scan, const std::string& Base) {
   for (const TScanFinding& F : Scan.Findings()) {
     J += First ? "\n    " : ",\n    ";
     First = false;
-    J += "{\"file\": " + JsonString(ShownPath(F.FileName, Base)) + ", \"line\": " +
-         std::to_string(F.Line) + ", \"kind\": " + JsonString(F.Kind) + ", \"text\": " +
-         JsonString(F.Text) + ", \"advice\": " + JsonString(F.Advice) + "}";
+    J += "{\"file\": " + JsonString(ShownPath(F.FileName, Base)) +
+         ", \"line\": " + std::to_string(F.Line) + ", \"kind\": " + JsonString(F.Kind) +
+         ", \"text\": " + JsonString(F.Text) + ", \"advice\": " + JsonString(F.Advice) + "}";
   }
   J += First ? "]\n}\n" : "\n  ]\n}\n";
   return J;

@@ -116,7 +116,8 @@ std::string JsonString(const std::string& Text) {
 }
 
 std::string ShownPath(const std::string& FileName, const std::string& Base) {
-  if (Base.empty() || FileName.size() <= Base.size() + 1 || FileName.compare(0, Base.size(), Base) != 0)
+  if (Base.empty() || FileName.size() <= Base.size() + 1 ||
+      FileName.compare(0, Base.size(), Base) != 0)
     return FileName;
   const char Sep = FileName[Base.size()];
   if (Base.back() == '/' || Base.back() == '\\') return FileName.substr(Base.size());
@@ -165,15 +166,16 @@ std::string ReportToJson(const TConversionReport& R, const std::string& Base) {
         const TReportObject& O = F.Objects[I];
         J += I ? ",\n        " : "\n        ";
         J += "{\"line\": " + std::to_string(O.Line) + ", \"name\": " + JsonString(O.Name) +
-             ", \"oldClass\": " + JsonString(O.OldClass) + ", \"newClass\": " +
-             JsonString(O.NewClass) + ", \"converted\": " + (O.Converted ? "true" : "false");
+             ", \"oldClass\": " + JsonString(O.OldClass) +
+             ", \"newClass\": " + JsonString(O.NewClass) +
+             ", \"converted\": " + (O.Converted ? "true" : "false");
         J += ",\n          \"properties\": [";
         for (size_t K = 0; K < O.Properties.size(); ++K) {
           const TReportProperty& P = O.Properties[K];
           J += K ? ",\n            " : "\n            ";
           J += "{\"name\": " + JsonString(P.Name) + ", \"value\": " + JsonString(P.Value) +
-               ", \"action\": \"" + PropertyActionName(P.Action) + "\", \"outputs\": " +
-               NameValueList(P.Outputs);
+               ", \"action\": \"" + PropertyActionName(P.Action) +
+               "\", \"outputs\": " + NameValueList(P.Outputs);
           if (!P.Reason.empty()) J += ", \"reason\": " + JsonString(P.Reason);
           J += "}";
         }

@@ -27,7 +27,9 @@ std::vector<std::string> Lines(const std::string& Text) {
   return L;
 }
 
-bool IsIdentChar(char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_'; }
+bool IsIdentChar(char C) {
+  return std::isalnum(static_cast<unsigned char>(C)) || C == '_';
+}
 
 // The next occurrence of Word as a whole identifier in Line from From on.
 size_t FindWord(const std::string& Line, const std::string& Word, size_t From) {

@@ -19,7 +19,8 @@ class Scan : public ::testing::Test {
   }
   int Run(const std::string& Args) {
     fs::path O = W.Root / "stdout", E = W.Root / "stderr";
-    std::string Cmd = "'" + Exe.string() + "' " + Args + " >'" + O.string() + "' 2>'" + E.string() + "'";
+    std::string Cmd =
+        "'" + Exe.string() + "' " + Args + " >'" + O.string() + "' 2>'" + E.string() + "'";
     int Status = std::system(Cmd.c_str());
     Out = ReadBytes(O);
     Err = ReadBytes(E);

@@ -18,7 +18,8 @@ namespace {
 
 class Report : public ::testing::Test {
  protected:
-  Report() : options_("BDE/IBX"), replacer_(FormParserClass(), "DBTables", ", VKR, Tarnix", options_) {
+  Report()
+      : options_("BDE/IBX"), replacer_(FormParserClass(), "DBTables", ", VKR, Tarnix", options_) {
     for (auto [from, to] : {std::pair{"TQuery", "TVKRQuery"},
                             {"TTable", "TVKRTable"},
                             {"TDatabase", "TVKRConnection"}})
@@ -55,19 +56,19 @@ class Report : public ::testing::Test {
 };
 
 const char* const kUnit =
-    "unit U;\r\n"                            // 1
-    "\r\n"                                   // 2
-    "interface\r\n"                          // 3
-    "\r\n"                                   // 4
-    "uses\r\n"                               // 5
-    "  Classes, DBTables;\r\n"               // 6
-    "\r\n"                                   // 7
-    "type\r\n"                               // 8
-    "  { a TQuery\r\n"                       // 9
-    "    and a TTable }\r\n"                 // 10
-    "  TForm1 = class\r\n"                   // 11
+    "unit U;\r\n"                              // 1
+    "\r\n"                                     // 2
+    "interface\r\n"                            // 3
+    "\r\n"                                     // 4
+    "uses\r\n"                                 // 5
+    "  Classes, DBTables;\r\n"                 // 6
+    "\r\n"                                     // 7
+    "type\r\n"                                 // 8
+    "  { a TQuery\r\n"                         // 9
+    "    and a TTable }\r\n"                   // 10
+    "  TForm1 = class\r\n"                     // 11
     "    Q: TQuery; S: string; // TQuery\r\n"  // 12
-    "  end;\r\n";                            // 13
+    "  end;\r\n";                              // 13
 
 TEST_F(Report, UnitReplacementsAndUsesAdditionsCarryTheirOriginalLines) {
   const std::string plain = Run(kUnit, false, false);
@@ -99,23 +100,23 @@ TEST_F(Report, UnitReplacementsAndUsesAdditionsCarryTheirOriginalLines) {
 }
 
 const char* const kForm =
-    "object F: TForm1\r\n"                                      // 1
-    "  object Db1: TDatabase\r\n"                               // 2
+    "object F: TForm1\r\n"         // 1
+    "  object Db1: TDatabase\r\n"  // 2
     "    DatabaseName = 'ORDERS'\r\n"
     "    Params.Strings = (\r\n"
     "      'USER NAME=SYSDBA'\r\n"
     "      'SQLPASSTHRU MODE=SHARED'\r\n"
     "      'PASSWORD=a=b')\r\n"
-    "  end\r\n"                                                 // 8
-    "  object Q1: TQuery\r\n"                                   // 9
+    "  end\r\n"                // 8
+    "  object Q1: TQuery\r\n"  // 9
     "    DatabaseName = 'ORDERS'\r\n"
     "    Tag = 7\r\n"
     "  end\r\n"
-    "  object Q2: TQuery\r\n"                                   // 13
+    "  object Q2: TQuery\r\n"  // 13
     "    DatabaseName = 'NOWHERE'\r\n"
     "    DataSource = Ds1\r\n"
     "  end\r\n"
-    "  object Q3: TQuery\r\n"                                   // 17
+    "  object Q3: TQuery\r\n"  // 17
     "    Tag = 1.\r\n"
     "  end\r\n"
     "end\r\n";
@@ -159,13 +160,23 @@ TEST_F(Report, FormObjectsListEveryPropertyWithItsFate) {
     const char* reason;
   };
   const Fate fates[] = {
-      {0, "DatabaseName", TPropertyAction::Dropped, {}, "the database's own alias: TVKRConnection is set up by its own properties"},
-      {0, "Params.Strings", TPropertyAction::Converted,
-       {{"Username", "'SYSDBA'"}, {"Password", "'a=b'"}},
+      {0,
+       "DatabaseName",
+       TPropertyAction::Dropped,
+       {},
+       "the database's own alias: TVKRConnection is set up by its own properties"},
+      {0,
+       "Params.Strings",
+       TPropertyAction::Converted,
+       {{"Username", "'SYSDBA'"}, {"Password", "'***'"}},
        "connection parameter not carried over: SQLPASSTHRU MODE"},
       {1, "DatabaseName", TPropertyAction::Renamed, {{"Connection", "F.Db1"}}, ""},
       {1, "Tag", TPropertyAction::Kept, {{"Tag", "7"}}, ""},
-      {2, "DatabaseName", TPropertyAction::Dropped, {}, "alias 'NOWHERE' with no TDatabase in the project"},
+      {2,
+       "DatabaseName",
+       TPropertyAction::Dropped,
+       {},
+       "alias 'NOWHERE' with no TDatabase in the project"},
       {2, "DataSource", TPropertyAction::Renamed, {{"MasterSource", "Ds1"}}, ""},
   };
   std::vector<size_t> seen(f.Objects.size());
@@ -178,6 +189,8 @@ TEST_F(Report, FormObjectsListEveryPropertyWithItsFate) {
     EXPECT_EQ(p.Outputs, x.outputs) << x.prop;
     EXPECT_EQ(p.Reason, x.reason) << x.prop;
   }
+  // No password reaches the report: the parameter list is shown by its names.
+  EXPECT_EQ(f.Objects[0].Properties[1].Value, "(USER NAME, SQLPASSTHRU MODE, PASSWORD)");
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], f.Objects[i].Properties.size()) << i;
   EXPECT_TRUE(f.Objects[3].Properties.empty());
 }
@@ -191,8 +204,8 @@ TEST(ReportWriters, JsonStringsStayValidForAnyBytes) {
       {"a\"b\\c", "\"a\\\"b\\\\c\""},
       {"l1\r\nl2\t", "\"l1\\r\\nl2\\t\""},
       {std::string("\x01", 1), "\"\\u0001\""},
-      {"\xC3\xA9", "\"\xC3\xA9\""},  // UTF-8 passes as it is
-      {"\xE9", "\"\xC3\xA9\""},      // an ANSI byte becomes its character
+      {"\xC3\xA9", "\"\xC3\xA9\""},          // UTF-8 passes as it is
+      {"\xE9", "\"\xC3\xA9\""},              // an ANSI byte becomes its character
       {"\xE2\x82", "\"\xC3\xA2\xC2\x82\""},  // a cut sequence is bytes, not UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(JsonString(c.in), c.out) << c.in;
