@@ -53,6 +53,10 @@ fs::path OracleDir() {
 struct Oracle {
   fs::path exe;
   std::string why;
+  ~Oracle() {
+    std::error_code ignored;
+    if (!exe.empty()) fs::remove_all(exe.parent_path(), ignored);
+  }
 };
 
 const Oracle& GetOracle() {
@@ -67,7 +71,9 @@ const Oracle& GetOracle() {
       o.why = "the dfm-oracle tool is not at " + OracleDir().string() + " (set VKR_DFM_ORACLE_DIR)";
       return o;
     }
-    fs::path out = fs::path(VKR_BINARY_DIR) / "dfm-oracle";
+    // One build per test process: CTest runs the tests of this program side by side, and two
+    // fpc runs into one folder would overwrite each other's files.
+    fs::path out = fs::path(VKR_BINARY_DIR) / "dfm-oracle" / std::to_string(::getpid());
     std::string cmd = "sh " + Quote(script) + " " + Quote(out) + " >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0 || !fs::exists(out / "dfmconv")) {
       o.why = "building the oracle failed: " + cmd;
