@@ -19,9 +19,8 @@ namespace fs = std::filesystem;
 void SetupScanCommand(CLI::App& app, RunSlot& run) {
   auto o = std::make_shared<ScanOptions>();
   CLI::App* c = app.add_subcommand(
-      "scan",
-      "List what a conversion of a project (.dpr) or folder will change and what must be done by "
-      "hand; changes nothing. Exit code 3 when something needs manual work");
+      "scan", "Show what converting a project (.dpr) or folder will change and what needs manual "
+              "work (exit code 3); changes nothing");
   c->add_option("PATH", o->Path, "project file (.dpr) or folder")->required();
   c->add_option("--from", o->From, "source components: bde (default) or ibx")
       ->check(CLI::IsMember({"bde", "ibx"}, CLI::ignore_case));
