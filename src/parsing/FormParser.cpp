@@ -19,7 +19,10 @@ namespace vkr {
 // the list's end: the last nested object of every object, the last item of every collection.
 // Nested, that costs 2 (or more) to the power of the depth. Two kinds of results are kept per
 // parse, keyed by position, because re-parsing them cannot change anything but the position:
-// - "<value>": no capture is inside a value, so its parse moves Pos and nothing else;
+// - "<value>": no capture is inside a value, so its parse moves Pos and nothing else; the same
+//   holds for the string rules inside it, which the ordered trial parses up to ten times per
+//   string ("<string>" inside each variant of "<string2>", whole "<string_list>"s once per
+//   variant of "<strings>"), so they are kept too, keyed by rule and position;
 // - "<object>" inside a nested object (NestLevel >= 1): captures there only touch StartPos and
 //   PropName (no header field, no ConvertProperty, no NestedObjects entry below level 1), and
 //   those are kept with the result.
@@ -97,7 +100,10 @@ enum class TRole {
   Keyword,
   NestedObj,
   Value,
-  Object
+  Object,
+  String,
+  String2,
+  StringList
 };
 
 TRole RoleOf(const std::string& Name) {
@@ -105,8 +111,10 @@ TRole RoleOf(const std::string& Name) {
     case 7:
       return Name == "<value>" ? TRole::Value : TRole::Other;
     case 8:
+      if (Name == "<string>") return TRole::String;
       return Name == "<object>" ? TRole::Object : TRole::Other;
     case 9:
+      if (Name == "<string2>") return TRole::String2;
       return Name == "<keyword>" ? TRole::Keyword : TRole::Other;
     case 10:
       if (Name == "<obj_name>") return TRole::ObjName;
@@ -114,6 +122,8 @@ TRole RoleOf(const std::string& Name) {
     case 12:
       if (Name == "<prop_value>") return TRole::PropValue;
       return Name == "<nested_obj>" ? TRole::NestedObj : TRole::Other;
+    case 13:
+      return Name == "<string_list>" ? TRole::StringList : TRole::Other;
     case 16:
       return Name == "<full_prop_name>" ? TRole::FullPropName : TRole::Other;
     default:
@@ -147,6 +157,12 @@ std::string StripEnds(const std::string& Value) {
   return Value.size() <= 2 ? std::string() : Value.substr(1, Value.size() - 2);
 }
 
+// Snapshots are taken for every rule the parse enters and mostly copy texts that have not
+// changed since the last copy: comparing first is cheaper than assigning.
+inline void CopyText(std::string& To, const std::string& From) {
+  if (To.size() != From.size() || To.compare(From) != 0) To = From;
+}
+
 }  // namespace
 
 // --- TFormParseState ---------------------------------------------------------------------
@@ -161,10 +177,10 @@ void TFormParseState::Assign(const TParseState& Source) {
   TParseState::Assign(Source);
   PropCount = S->PropCount;
   StartPos = S->StartPos;
-  ObjType = S->ObjType;
-  PropName = S->PropName;
-  Keyword = S->Keyword;
-  ObjName = S->ObjName;
+  CopyText(ObjType, S->ObjType);
+  CopyText(PropName, S->PropName);
+  CopyText(Keyword, S->Keyword);
+  CopyText(ObjName, S->ObjName);
   NestLevel = S->NestLevel;
   NestedCount = S->NestedCount;
   NestedStart = S->NestedStart;
@@ -256,8 +272,8 @@ bool TFormParser::ParseNonterminal(const std::string& Name) {
   const TRole Role = RoleOf(Name);
   const int Kind = Role == TRole::Other ? 0 : EnterNonterminal(static_cast<int>(Role));
   bool Result;
-  if (FMemoEnabled && Role == TRole::Value) {
-    Result = ParseValueMemo(Name);
+  if (FMemoEnabled && Role >= TRole::Value && Role != TRole::Object) {
+    Result = ParseValueMemo(Name, static_cast<int>(Role));
   } else if (FMemoEnabled && Role == TRole::Object && State().NestLevel >= 1 &&
              State().PropName.empty()) {
     Result = ParseNestedObjectMemo(Name);
@@ -345,17 +361,18 @@ void TFormParser::LeaveNonterminal(int Kind, bool Result) {
   S.StartPos = 0;
 }
 
-bool TFormParser::ParseValueMemo(const std::string& Name) {
+bool TFormParser::ParseValueMemo(const std::string& Name, int Role) {
   // See note [memoised re-parses].
   TFormParseState& S = State();
   const int Start = S.Pos;
-  if (const auto It = FValueMemo.find(Start); It != FValueMemo.end()) {
+  const std::int64_t Key = static_cast<std::int64_t>(Start) * 16 + Role;
+  if (const auto It = FValueMemo.find(Key); It != FValueMemo.end()) {
     if (It->second == 0) return false;
     S.Pos = It->second;
     return true;
   }
   const bool Result = TLL1Parser::ParseNonterminal(Name);
-  FValueMemo[Start] = Result ? S.Pos : 0;
+  FValueMemo[Key] = Result ? S.Pos : 0;
   return Result;
 }
 

@@ -3,6 +3,7 @@
 // collects its header, its converted properties and the texts of its nested objects, and
 // writes the object back under its new class name.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -180,14 +181,14 @@ class TFormParser : public TLL1Parser {
   int EnterNonterminal(int Role);
   void LeaveNonterminal(int Kind, bool Result);
   bool ParseNestedObjectMemo(const std::string& Name);
-  bool ParseValueMemo(const std::string& Name);
+  bool ParseValueMemo(const std::string& Name, int Role);
   void ClearMemo();
 
   std::vector<TFormProperty> FProperties;
   std::vector<std::string> FNestedObjects;
   // See note [memoised re-parses] in FormParser.cpp.
   std::unordered_map<int, TObjectMemo> FObjectMemo;
-  std::unordered_map<int, int> FValueMemo;
+  std::unordered_map<std::int64_t, int> FValueMemo;
   bool FMemoEnabled = true;
   // See note [property fates]; keyed by the value's position.
   std::map<int, TPropertyFate> FFates;

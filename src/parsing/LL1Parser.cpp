@@ -402,6 +402,7 @@ bool TLL1Parser::ParseNonterminal(const std::string& Name) {
   const int P = FState->Pos;
   const bool HasChar = P >= 1 && static_cast<size_t>(P) <= FText.size();
   const unsigned char Char = HasChar ? static_cast<unsigned char>(FText[P - 1]) : 0;
+  bool Saved = false;
   for (size_t A = 0; A < Rule.Compiled.size(); ++A) {
     const std::vector<TItem>& Items = Rule.Compiled[A];
     // An alternative that cannot start here would change nothing: no snapshot, no attempt.
@@ -415,7 +416,11 @@ bool TLL1Parser::ParseNonterminal(const std::string& Name) {
         !LiteralMatches(Items[0].Char))
       continue;
     // Deeper calls may grow FSnapshots, so the slot is looked up again after the attempt.
-    FSnapshots[Depth]->Assign(*FState);
+    // A failed attempt restores the state to the snapshot, so one snapshot serves them all.
+    if (!Saved) {
+      FSnapshots[Depth]->Assign(*FState);
+      Saved = true;
+    }
     if (MatchAlternative(Items)) {
       --FDepth;
       return true;
