@@ -37,6 +37,22 @@ inline void Expect(bool Holds, const std::string& What) {
   if (!Holds) throw TPropertyBroken(What);
 }
 
+/// Text for a finding's message: control bytes and bytes above 126 as \xNN, so that a message
+/// shows the whole text (a NUL would end it) and shows it unambiguously.
+inline std::string Printable(std::string_view Text) {
+  std::string Out;
+  for (unsigned char C : Text) {
+    if ((C >= 32 && C < 127) || C == '\n' || C == '\r' || C == '\t') {
+      Out += static_cast<char>(C);
+    } else {
+      char Buf[8];
+      std::snprintf(Buf, sizeof Buf, "\\x%02X", C);
+      Out += Buf;
+    }
+  }
+  return Out;
+}
+
 /// The file name the targets give their input, so that messages can be checked for it.
 inline constexpr const char* kInputName = "/app/Fuzz.dfm";
 
@@ -75,7 +91,7 @@ inline void ParseFormObject(std::string_view Data) {
     std::string Written;
     Parser->WriteObject(0, Written);
     int Again = 1;
-    Expect(Parser->Parse(Written, "<object>", Again), "written object does not parse:\n" + Written);
+    Expect(Parser->Parse(Written, "<object>", Again), "written object does not parse:\n" + Printable(Written));
   } catch (const Exception&) {
   }
 }
@@ -102,7 +118,7 @@ inline void ReadBinaryForm(std::string_view Data) {
     Expect(false, std::string("text of a readable stream does not convert back: ") + E.what() +
                       "\n" + Text);
   }
-  Expect(ObjectBinaryToText(Stream, kInputName) == Text, "text changes on a round trip:\n" + Text);
+  Expect(ObjectBinaryToText(Stream, kInputName) == Text, "text changes on a round trip:\n" + Printable(Text));
 }
 
 /// Text to binary and back: a text that converts gives a stream that converts to a text which
@@ -125,9 +141,9 @@ inline void TextToBinaryRoundTrip(std::string_view Data) {
   try {
     Again = ObjectTextToBinary(Text, kInputName);
   } catch (const EStreamError& E) {
-    Expect(false, std::string("written text does not convert: ") + E.what() + "\n" + Text);
+    Expect(false, std::string("written text does not convert: ") + E.what() + "\n" + Printable(Text));
   }
-  Expect(Again == Stream, "stream changes on a round trip:\n" + Text);
+  Expect(Again == Stream, "stream changes on a round trip:\n" + Printable(Text));
 }
 
 /// The Velkora replacers over an in-memory file system holding /app and /out.
@@ -177,7 +193,8 @@ inline void RewriteUnitFile(std::string_view Data) {
     R->Files().Clear();
     R->RewriteUnit(Text, "/app/Fuzz.pas", Enc, "/out/Fuzz.pas");
     std::optional<std::string> Twice = Bench().TakeOutput("/out/Fuzz.pas");
-    Expect(!Twice, "a converted unit changes again:\n" + *Out + "\n---\n" + Twice.value_or(""));
+    Expect(!Twice, "a converted unit changes again:\n" + Printable(*Out) + "\n---\n" +
+                       Printable(Twice.value_or("")));
   }
   Bench().BDE().Files().Clear();
   Bench().IBX().Files().Clear();
@@ -223,7 +240,7 @@ inline void RewriteFormFile(std::string_view Data) {
       ObjectTextToBinary(Text2, "/out/Fuzz.dfm");
     } catch (const EStreamError& E) {
       Expect(false, std::string("a valid form is broken by the rewriting: ") + E.what() +
-                        "\n--- input\n" + Text);
+                        "\n--- input\n" + Printable(Text));
     }
   }
 }
