@@ -51,15 +51,19 @@ std::string NameValueList(const std::vector<std::pair<std::string, std::string>>
   return J + "]";
 }
 
-// A value as one table cell: line breaks shown as blanks, long values cut, "|" escaped.
+// A value as one table cell: a line break and the indentation after it shown as one blank,
+// long values cut, "|" escaped.
 std::string Cell(const std::string& Text, size_t Max = 60) {
   std::string C;
+  bool AtLineStart = false;
   for (char Ch : Text) {
-    if (Ch == '\r') continue;
-    if (Ch == '\n') {
+    if (Ch == '\r' || Ch == '\n') {
       if (!C.empty() && C.back() != ' ') C += ' ';
+      AtLineStart = true;
       continue;
     }
+    if (AtLineStart && (Ch == ' ' || Ch == '\t')) continue;
+    AtLineStart = false;
     if (Ch == '|') C += '\\';
     C += Ch;
   }

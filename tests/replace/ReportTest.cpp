@@ -195,6 +195,25 @@ TEST_F(Report, FormObjectsListEveryPropertyWithItsFate) {
   EXPECT_TRUE(f.Objects[3].Properties.empty());
 }
 
+TEST_F(Report, MarkdownRowsStayOneTableRowWhateverTheValue) {
+  const std::string form =
+      "object F: TForm1\r\n"
+      "  object Q1: TQuery\r\n"
+      "    SQL.Strings = (\r\n"
+      "      'SELECT A || B'\r\n"
+      "      'FROM T')\r\n"
+      "  end\r\n"
+      "end\r\n";
+  report_.BeginRun("BDE");
+  report_.BeginFile("/app/F.dfm");
+  Run(form, true, true);
+  const std::string md = ReportToMarkdown(report_, "/app");
+  EXPECT_NE(md.find("## F.dfm\n"), std::string::npos) << md;
+  EXPECT_NE(md.find("| `SQL.Strings` | kept | `SQL.Strings = ( 'SELECT A \\|\\| B' 'FROM T')` |  |\n"),
+            std::string::npos)
+      << md;
+}
+
 TEST(ReportWriters, JsonStringsStayValidForAnyBytes) {
   const struct {
     std::string in;
