@@ -78,6 +78,19 @@ TEST_F(Scan, FindsEachPlantedCaseAndChangesNothing) {
   EXPECT_EQ(Run("scan --from ibx " + Q(App / "Planted.dpr")), 0) << Out;
 }
 
+TEST_F(Scan, AFolderConversionLosesAliasesThatTheProjectResolves) {
+  const fs::path App = W.CopyIn(Examples() / "bde-orders", "app");
+  // The project's TDatabase resolves every alias: no alias finding.
+  ASSERT_EQ(Run("scan " + Q(App / "Orders.dpr")), 3) << Err;
+  EXPECT_EQ(Out.find(": alias: "), std::string::npos) << Out;
+  // A folder conversion looks no alias up: each one is dropped, and the advice says why.
+  ASSERT_EQ(Run("scan -r " + Q(App)), 3) << Err;
+  EXPECT_NE(Out.find("  Reports.DFM:20: alias: qryMonthly.DatabaseName = 'OrdersDB'\n      A "
+                     "TDatabase has this alias, but a folder conversion does not look it up"),
+            std::string::npos)
+      << Out;
+}
+
 TEST_F(Scan, CleanFolderExitsZeroAndBadPathsAreErrors) {
   const fs::path App = W.CopyIn(fs::path(VKR_FIXTURES_DIR) / "scan" / "clean", "app");
   ASSERT_EQ(Run("scan " + Q(App)), 0) << Err;
