@@ -190,7 +190,24 @@ TEST_F(FormRewriting, BinaryFormsComeBackBinary) {
   EXPECT_EQ(replacer_.ChangedFiles(), 2);
 }
 
-TEST_F(FormRewriting, CorruptBinaryFormRaisesAndWritesNothing) {
+TEST_F(FormRewriting, BinaryFormTextIsReadByTheFormGrammar) {
+  // Long strings split with " +", lists, collections, floats and sets as the streaming writes
+  // them: the object converts (no warning) and its SQL comes through unchanged.
+  const std::string bytes = Fixture("query_values.dfm");
+  const std::string before = ObjectBinaryToText(bytes.substr(ReadFormResourceHeader(bytes, "in").DataOffset));
+  std::optional<std::string> out = Rewrite(bytes);
+  EXPECT_EQ(entries_, Entries{"1 change(s)"});
+  ASSERT_TRUE(out);
+  const std::string after = ObjectBinaryToText(out->substr(ReadFormResourceHeader(*out, "out").DataOffset));
+  auto sql = [](const std::string& t) {
+    size_t from = t.find("SQL.Strings");
+    return t.substr(from, t.find("'order by 1')") - from);
+  };
+  EXPECT_NE(after.find("object Query1: TVKRQuery"), std::string::npos);
+  EXPECT_EQ(sql(after), sql(before));
+}
+
+TEST_F(FormRewriting, CorruptBinaryFormRaisesWithFileAndOffset) {
   std::string bytes = Fixture("query.dfm");
   bytes.resize(bytes.size() - 20);
   TRCData rc;
