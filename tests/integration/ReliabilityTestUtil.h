@@ -43,6 +43,9 @@ inline fs::path VkrmigPath() { return fs::path(VKR_BINARY_DIR) / "app" / "vkrmig
 inline pid_t StartVkrmig(const std::vector<std::string>& Args, const std::string& Fault,
                          const fs::path& ErrFile) {
   fs::path Exe = VkrmigPath();
+  // The child must not write out what the test has buffered.
+  std::fflush(stdout);
+  std::fflush(stderr);
   pid_t Pid = ::fork();
   if (Pid == 0) {
     if (Fault.empty())
