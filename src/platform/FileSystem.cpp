@@ -131,6 +131,15 @@ bool TDiskFileSystem::ReadFile(const std::string& Path, std::string& Contents, s
     SetErrno(Err, EISDIR);
     return false;
   }
+  auto TooLarge = [&](std::uint64_t Size) {
+    ::close(Fd);
+    Contents.clear();
+    SetErr(Err, "the file is too large (" + std::to_string(Size) + " bytes; at most " +
+                    std::to_string(kMaxReadBytes) + ")");
+    return false;
+  };
+  if (St.st_size > 0 && static_cast<std::uint64_t>(St.st_size) > kMaxReadBytes)
+    return TooLarge(static_cast<std::uint64_t>(St.st_size));
   char Buf[65536];
   for (;;) {
     ssize_t N = ::read(Fd, Buf, sizeof Buf);
@@ -142,6 +151,9 @@ bool TDiskFileSystem::ReadFile(const std::string& Path, std::string& Contents, s
       return false;
     }
     if (N == 0) break;
+    // A file that grows while it is read (or a device) is held to the same bound.
+    if (Contents.size() + static_cast<size_t>(N) > kMaxReadBytes)
+      return TooLarge(Contents.size() + static_cast<size_t>(N));
     Contents.append(Buf, static_cast<size_t>(N));
   }
   ::close(Fd);

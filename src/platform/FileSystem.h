@@ -65,6 +65,11 @@ struct TDirEntry {
 /// The outcome of MakeDir: ForceDir counts an existing folder as success.
 enum class TMakeDirResult { Created, AlreadyExists, Failed };
 
+/// The largest file ReadFile of the disk reads (256 MiB). Readers hold a text several times
+/// over and index it with int positions; a larger file is refused with a message instead of
+/// exhausting memory. Form and unit files are a few megabytes at most.
+inline constexpr std::uint64_t kMaxReadBytes = 256u << 20;
+
 /// A file open for writing; closed by Close or by its destructor.
 class TWriteFile {
  public:
