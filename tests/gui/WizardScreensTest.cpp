@@ -71,7 +71,9 @@ class WizardScreens : public ::testing::Test {
  protected:
   void SetUp() override {
     GuiApp();
-    root = fs::temp_directory_path() / "vkr-wizard-screens";
+    // One folder per test: CTest runs the tests of this fixture in parallel processes.
+    root = fs::temp_directory_path() / "vkr-wizard-screens" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(root);
     fs::create_directories(root / "Shop" / "Backup");
     std::ofstream(root / "Shop" / "Shop.dpr")
