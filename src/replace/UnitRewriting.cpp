@@ -209,7 +209,9 @@ void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string&
           written = comment;
           break;
         case tkIdent:
-          if (inUses && UpperCase(tok.text) == FUnitName) {
+          // "DBTables.Extra" is another unit: the addition must not split its name.
+          if (inUses && UpperCase(tok.text) == FUnitName &&
+              !(aheadPos < ahead.size() && ahead[aheadPos].text == ".")) {
             // The addition's units that the clause does not name yet, in the addition's order;
             // a clause that names them all (a unit converted before) stays as it is.
             std::vector<std::string> missing;
