@@ -235,6 +235,7 @@ TEST_F(FaultWalk, EveryFailurePointOfARunLeavesFilesWholeAndRestorable) {
     }
     // Each step is reached several times in this run; a step never reached tests nothing.
     EXPECT_GE(Points, 1) << FaultStepName(Step);
+    std::printf("[ POINTS   ] %-12s %d\n", FaultStepName(Step), Points);
   }
 }
 
