@@ -76,24 +76,24 @@ TFaultFileSystem::TFaultRule FailNthInStep(TFaultStep Step, int N) {
   };
 }
 
-bool ParseFaultSpec(std::string_view Spec, TFaultStep& Step, int& N) {
-  std::size_t Colon = Spec.rfind(':');
+bool ParseFaultSetting(std::string_view Setting, TFaultStep& Step, int& N) {
+  std::size_t Colon = Setting.rfind(':');
   if (Colon == std::string_view::npos) return false;
-  Step = FaultStepByName(Spec.substr(0, Colon));
-  std::string_view Count = Spec.substr(Colon + 1);
+  Step = FaultStepByName(Setting.substr(0, Colon));
+  std::string_view Count = Setting.substr(Colon + 1);
   auto [End, Ec] = std::from_chars(Count.data(), Count.data() + Count.size(), N);
   return Step != TFaultStep::None && Ec == std::errc() && End == Count.data() + Count.size() &&
          N >= 1;
 }
 
 TFileSystem* FaultFileSystemFromEnvironment() {
-  const char* Spec = std::getenv("VKR_FAULT");
-  if (!Spec || !*Spec) return nullptr;
+  const char* Setting = std::getenv("VKR_FAULT");
+  if (!Setting || !*Setting) return nullptr;
   TFaultStep Step;
   int N = 0;
-  if (!ParseFaultSpec(Spec, Step, N)) {
+  if (!ParseFaultSetting(Setting, Step, N)) {
     std::fprintf(stderr, "VKR_FAULT=%s ignored: expected step:N with a step of read, output, "
-                 "backup, replace, undo, remove-temp, restore\n", Spec);
+                 "backup, replace, undo, remove-temp, restore\n", Setting);
     return nullptr;
   }
   static TDiskFileSystem Disk;

@@ -59,7 +59,7 @@ class TFaultStepScope {
 TFaultFileSystem::TFaultRule FailNthInStep(TFaultStep Step, int N);
 
 /// Parses a VKR_FAULT value "step:N" (N at least 1); false when it is malformed.
-bool ParseFaultSpec(std::string_view Spec, TFaultStep& Step, int& N);
+bool ParseFaultSetting(std::string_view Setting, TFaultStep& Step, int& N);
 
 /// The file system VKR_FAULT asks for: the disk behind a rule failing the named operation, or
 /// nullptr when the variable is unset or empty. A malformed value is reported on the standard

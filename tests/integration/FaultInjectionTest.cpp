@@ -294,9 +294,9 @@ TEST_F(FaultWalk, CommandLineRunsFailWhereVkrFaultSays) {
   EXPECT_NE(R.Err.find("VKR_FAULT=backups:1 ignored"), std::string::npos) << R.Err;
 }
 
-TEST(FaultSpec, ParsesStepAndCount) {
+TEST(FaultSetting, ParsesStepAndCount) {
   struct TCase {
-    const char* Spec;
+    const char* Setting;
     bool Ok;
     TFaultStep Step;
     int N;
@@ -312,10 +312,10 @@ TEST(FaultSpec, ParsesStepAndCount) {
   for (const TCase& C : Cases) {
     TFaultStep Step = TFaultStep::None;
     int N = 0;
-    EXPECT_EQ(ParseFaultSpec(C.Spec, Step, N), C.Ok) << C.Spec;
+    EXPECT_EQ(ParseFaultSetting(C.Setting, Step, N), C.Ok) << C.Setting;
     if (C.Ok) {
-      EXPECT_EQ(Step, C.Step) << C.Spec;
-      EXPECT_EQ(N, C.N) << C.Spec;
+      EXPECT_EQ(Step, C.Step) << C.Setting;
+      EXPECT_EQ(N, C.N) << C.Setting;
     }
   }
 }
