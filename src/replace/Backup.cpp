@@ -25,18 +25,11 @@
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
 #include "util/FileUtils.h"
+#include "util/StringUtils.h"
 
 namespace vkr {
 
 namespace {
-
-template <class... Args>
-std::string Fmt(const char* Format, const Args&... A) {
-  int N = std::snprintf(nullptr, 0, Format, A...);
-  std::string R(static_cast<std::size_t>(N > 0 ? N : 0), '\0');
-  std::snprintf(R.data(), R.size() + 1, Format, A...);
-  return R;
-}
 
 // Note [restore targets]
 // An undo file is plain text that anyone can edit, and a restore overwrites whatever it names,
@@ -123,14 +116,14 @@ std::string TComponentReplacer::RelativeFolderOf(const std::string& FileName) co
 void TComponentReplacer::ReadUndoFile(const std::string& FileName, TStringList& Lines) {
   std::string Data, Err;
   if (!FileSystem().ReadFile(FileName, Data, &Err))
-    throw EFOpenError(Fmt(res::SUndoFileUnreadable, FileName.c_str(), Err.c_str()));
+    throw EFOpenError(Format(res::SUndoFileUnreadable, FileName.c_str(), Err.c_str()));
   Lines.SetText(Data);
   for (int I = 0; I < Lines.Count(); ++I) {
     const std::string& L = Lines[I];
     std::size_t Eq = L.find('=');
     if (Eq == std::string::npos || Eq == 0 || Eq + 1 == L.size()) {
       Lines.Clear();
-      throw EUndoFileError(Fmt(res::SUndoFileBadLine, FileName.c_str(), I + 1));
+      throw EUndoFileError(Format(res::SUndoFileBadLine, FileName.c_str(), I + 1));
     }
   }
 }
@@ -163,7 +156,7 @@ void TComponentReplacer::BackupFile(const std::string& FileName) {
   // The undo file ends a line's original at its first "=": such a name could never be
   // restored, so the run stops here, before any original is replaced.
   if (FileName.find('=') != std::string::npos)
-    throw EUndoFileError(Fmt(res::SUndoNameWithEquals, FileName.c_str()));
+    throw EUndoFileError(Format(res::SUndoNameWithEquals, FileName.c_str()));
   std::string B = BackupNameOf(FileName);
   TFaultStepScope Step(TFaultStep::BackupCopy);
   ForceDir(ExtractFileDir(B));
@@ -171,7 +164,7 @@ void TComponentReplacer::BackupFile(const std::string& FileName) {
   // its copy there would be nothing to restore it from.
   std::string Err;
   if (!FileSystem().CopyFile(FileName, B, &Err))
-    throw EFCreateError(Fmt(res::SFailedBackupCopy, FileName.c_str(), B.c_str(), Err.c_str()));
+    throw EFCreateError(Format(res::SFailedBackupCopy, FileName.c_str(), B.c_str(), Err.c_str()));
   FUndoList.SetValue(FileName, B);
 }
 
@@ -189,7 +182,7 @@ void TComponentReplacer::WriteUndoFile() {
   TFaultStepScope Step(TFaultStep::WriteUndo);
   if (!Fs.WriteFile(Tmp, All.Text(), &Err) || !Fs.RenameFile(Tmp, U, &Err)) {
     if (Fs.Stat(Tmp) != TFileKind::None) Fs.RemoveFile(Tmp);
-    throw EFCreateError(Fmt(res::SFailedWriteUndo, U.c_str(), Err.c_str()));
+    throw EFCreateError(Format(res::SFailedWriteUndo, U.c_str(), Err.c_str()));
   }
   FUndoFilePath = U;
 }
@@ -214,7 +207,7 @@ bool TComponentReplacer::ReplaceFileAtomic(const std::string& Source, const std:
 bool TComponentReplacer::Restore(const std::string& UndoFile) {
   std::string Data, Err;
   if (!FileSystem().ReadFile(UndoFile, Data, &Err))
-    throw EFOpenError(Fmt(res::SUndoFileUnreadable, UndoFile.c_str(), Err.c_str()));
+    throw EFOpenError(Format(res::SUndoFileUnreadable, UndoFile.c_str(), Err.c_str()));
   FFiles.SetText(Data);
   struct Clear {
     TStringList& L;
@@ -230,7 +223,7 @@ bool TComponentReplacer::Restore(const std::string& UndoFile) {
     for (int I = 0; I < FFiles.Count(); ++I) {
       std::string Name = FFiles.Names(I);
       if (!IsPairOfRun(UndoFile, Name, FFiles.Values(Name), Base))
-        throw EUndoFileError(Fmt(res::SUndoTargetOutside, UndoFile.c_str(), I + 1, Name.c_str()));
+        throw EUndoFileError(Format(res::SUndoTargetOutside, UndoFile.c_str(), I + 1, Name.c_str()));
     }
   }
   TFaultStepScope Step(TFaultStep::RestoreCopy);

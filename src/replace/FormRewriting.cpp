@@ -11,25 +11,13 @@
 #include "platform/ObjectBinaryToText.h"
 #include "platform/ObjectTextToBinary.h"
 #include "replace/ConversionReport.h"
+#include "replace/LogEntries.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
+#include "util/StringUtils.h"
 
 namespace vkr {
 namespace {
-
-std::string Format2(const char* fmt, const std::string& a, const std::string& b) {
-  int n = std::snprintf(nullptr, 0, fmt, a.c_str(), b.c_str());
-  std::string s(static_cast<size_t>(n), '\0');
-  std::snprintf(s.data(), s.size() + 1, fmt, a.c_str(), b.c_str());
-  return s;
-}
-
-std::string ChangesEntry(int changes) {
-  if (changes == 0) return res::SNoChanges;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, res::SChangesCount, changes);
-  return buf;
-}
 
 bool IsIndentChar(char c) { return c == ' ' || c == '\t'; }
 
@@ -131,7 +119,7 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
               // Only the class name changes; that is a change of the file all the same, so the
               // output does not depend on whether another object of the file was converted.
               ++changes;
-              warnings.push_back(Format2(res::SObjectNotConverted, obj.Name, orig));
+              warnings.push_back(Format(res::SObjectNotConverted, obj.Name.c_str(), orig.c_str()));
               if (FReport) FReport->ObjectNotConverted(line, obj.Name, orig, newName);
             }
             out += token;
@@ -192,7 +180,7 @@ void TComponentReplacer::SaveForm(const std::string& Out, const std::string& Out
 void TComponentReplacer::ScanDatabases(const std::string& FileName) {
   std::string bytes, err;
   if (!FileSystem().ReadFile(FileName, bytes, &err)) {
-    throw EFOpenError(Format2(res::SFailedOpenFile, FileName, err));
+    throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), err.c_str()));
   }
   TRCData rc;
   std::string text;

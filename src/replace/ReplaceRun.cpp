@@ -22,14 +22,6 @@ namespace vkr {
 
 namespace {
 
-template <class... Args>
-std::string Fmt(const char* Format, const Args&... A) {
-  int N = std::snprintf(nullptr, 0, Format, A...);
-  std::string R(static_cast<std::size_t>(N > 0 ? N : 0), '\0');
-  std::snprintf(R.data(), R.size() + 1, Format, A...);
-  return R;
-}
-
 // Runs its clean-up at the end of the scope, or earlier through Run, exactly once.
 class TScopeGuard {
  public:
@@ -90,12 +82,12 @@ void TComponentReplacer::ScanFolder(const std::string& Dir, bool Recurse) {
 }
 
 void TComponentReplacer::ProcessFile(const std::string& FileName, const std::string& OutDir) {
-  FLog.WriteLine(Fmt(res::SLogProcessingFile, FileName.c_str()));
+  FLog.WriteLine(Format(res::SLogProcessingFile, FileName.c_str()));
   std::string Bytes, Err;
   {
     TFaultStepScope Step(TFaultStep::Read);
     if (!FileSystem().ReadFile(FileName, Bytes, &Err))
-      throw EFOpenError(Fmt(res::SFailedOpenFile, FileName.c_str(), Err.c_str()));
+      throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), Err.c_str()));
   }
   TFaultStepScope Step(TFaultStep::WriteOutput);
   std::string OutName = JoinPath(OutDir, ExtractFileName(FileName));
@@ -128,7 +120,7 @@ void TComponentReplacer::ReplaceOriginals(const std::string& T) {
     std::string Err;
     if (!ReplaceFileAtomic(Out, F, &Err)) {
       FFailed.emplace_back(F, Err);
-      FLog.WriteLine(Fmt(res::SLogFailedReplaceFile, F.c_str(), Err.c_str()));
+      FLog.WriteLine(Format(res::SLogFailedReplaceFile, F.c_str(), Err.c_str()));
     }
   }
 }
@@ -167,12 +159,12 @@ bool TComponentReplacer::Replace() {
     FLog.WriteLine(res::SLogAllocTemp);
     std::string T = CreateTempDir(res::STempDirPrefix, 1);
     // Without a folder of its own the run would write into and then delete the current folder.
-    if (T.empty()) throw EFCreateError(Fmt(res::SFailedAllocTemp, FileSystem().TempPath().c_str()));
+    if (T.empty()) throw EFCreateError(Format(res::SFailedAllocTemp, FileSystem().TempPath().c_str()));
     TScopeGuard TempGuard([this, T] {
       TFaultStepScope Step(TFaultStep::RemoveTemp);
       // A file held open for a moment by another program (a virus scanner, an indexer) is the
       // usual reason a removal fails, so it is tried once more before the folder is given up.
-      if (!DeleteDir(T) && !DeleteDir(T)) FLog.WriteLine(Fmt(res::SLogTempNotRemoved, T.c_str()));
+      if (!DeleteDir(T) && !DeleteDir(T)) FLog.WriteLine(Format(res::SLogTempNotRemoved, T.c_str()));
     });
 
     FDatabases.Clear();
@@ -213,7 +205,7 @@ bool TComponentReplacer::Replace() {
     // original listed with its backup, so a restore can bring it back.
     if (Backups) WriteUndoFile();
     if (!FDryRun) ReplaceOriginals(T);
-    if (Backups) FLog.WriteLine(Fmt(res::SLogBackupFile, FUndoFilePath.c_str()));
+    if (Backups) FLog.WriteLine(Format(res::SLogBackupFile, FUndoFilePath.c_str()));
     Result = FFailed.empty();
     FLog.WriteLine(res::SLogRemovingTemp);
     TempGuard.Run();
@@ -221,7 +213,7 @@ bool TComponentReplacer::Replace() {
     if (Result)
       FLog.WriteLine(res::SLogReplaceDone);
     else
-      FLog.WriteLine(Fmt(res::SLogReplaceIncomplete, static_cast<int>(FFailed.size())));
+      FLog.WriteLine(Format(res::SLogReplaceIncomplete, static_cast<int>(FFailed.size())));
   }
   if (Opt.WriteLog && Opt.ViewLog && !FDryRun) ShellOpen(FLogFileName);
   return Result;

@@ -7,6 +7,7 @@
 #include "parsing/PasParser.h"
 #include "platform/FileSystem.h"
 #include "replace/ConversionReport.h"
+#include "replace/LogEntries.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
 #include "util/FileUtils.h"
@@ -75,13 +76,6 @@ std::string FindFormFile(const std::string& path) {
   for (const TDirEntry& e : entries)
     if (!e.IsDir && SameText(e.Name, name) && (best.empty() || e.Name < best)) best = e.Name;
   return best.empty() ? std::string() : JoinPath(dir, best);
-}
-
-std::string ChangesEntry(int changes) {
-  if (changes == 0) return res::SNoChanges;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, res::SChangesCount, changes);
-  return buf;
 }
 
 struct Token {

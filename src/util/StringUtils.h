@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,14 @@ bool SameText(std::string_view a, std::string_view b);
 struct TextLess {
   bool operator()(std::string_view a, std::string_view b) const { return CompareText(a, b) < 0; }
 };
+
+/// The printf-style Format filled with Args (C strings and numbers), as one string.
+template <class... Args>
+std::string Format(const char* Format, const Args&... A) {
+  const int N = std::snprintf(nullptr, 0, Format, A...);
+  std::string R(static_cast<std::size_t>(N > 0 ? N : 0), '\0');
+  std::snprintf(R.data(), R.size() + 1, Format, A...);
+  return R;
+}
 
 }  // namespace vkr
