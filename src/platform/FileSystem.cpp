@@ -255,8 +255,13 @@ bool TDiskFileSystem::ListDir(const std::string& Path, std::vector<TDirEntry>& E
     std::string Name = E->d_name;
     if (Name == "." || Name == "..") continue;
     // A link is listed as a file, so that removing a tree never follows it out of the tree.
-    struct stat St {};
-    bool IsDir = ::lstat((Prefix + Name).c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+    // The entry's type comes with the listing on most file systems; only where it does not is
+    // the entry asked for (one call per entry adds up when every unit's folder is listed).
+    bool IsDir = E->d_type == DT_DIR;
+    if (E->d_type == DT_UNKNOWN) {
+      struct stat St {};
+      IsDir = ::lstat((Prefix + Name).c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+    }
     Entries.push_back({std::move(Name), IsDir});
   }
   ::closedir(D);
