@@ -34,8 +34,8 @@ namespace vkr {
 // reason it dropped one. ConvertProperty may run several times for one property, and a run may
 // belong to a path that fails, so the fates are kept per position of the value: a nonterminal
 // matches the same way each time it is tried at the same position, so every call for one
-// property records the same fate, and positions that the final parse did not keep cannot occur
-// at the top level of an object that parsed (a failed object clears them all).
+// property records the same fate. A path given up takes its fates with it: restoring a state
+// drops the fates of values at or after its position (and a failed object clears them all).
 
 namespace {
 
@@ -44,8 +44,12 @@ const char* const kFormGrammar[] = {
     "<obj_header>-<keyword><*delim><obj_name><empty_delim>:<empty_delim><obj_type>",
     "<obj_name>-<name>",
     "<obj_type>-<name>",
-    "<object>-<obj_header><*delim><properties>end<empty_delim>|<obj_header><*delim>end<empty_"
-    "delim>",
+    // The "end" of an object without properties is a rule of its own, so that the trial order
+    // tries the properties first: an object whose first property begins with those letters
+    // ("EndMargin = 5") would end there otherwise, and the rest of it would be left behind.
+    "<object>-<obj_header><*delim><properties>end<empty_delim>|<obj_header><*delim><obj_end><"
+    "empty_delim>",
+    "<obj_end>-end",
     "<keyword>-object|inherited|inline",
     "<name>-<*char><char_or_digit_l>",
     "<char_or_digit_l>-<*chars_or_digits>|",
@@ -195,6 +199,9 @@ void TFormParseState::Assign(const TParseState& Source) {
     while (static_cast<int>(Props.size()) > PropCount && !Props.empty()) Props.pop_back();
     auto& Nested = Parser->FNestedObjects;
     while (static_cast<int>(Nested.size()) > NestedCount && !Nested.empty()) Nested.pop_back();
+    // Fates of values at or after the restored position belong to the path given up.
+    auto& Fates = Parser->FFates;
+    if (!Fates.empty()) Fates.erase(Fates.lower_bound(Pos), Fates.end());
   }
 }
 
@@ -222,6 +229,7 @@ TFormParser::TFormParser(TParseStateClass StateClass)
   if (!dynamic_cast<TFormParseState*>(&TLL1Parser::State()))
     throw EGrammarError("The form parser needs a form parse state class.");
   for (const char* Rule : kFormGrammar) AddRule(Rule);
+  FFormRuleCount = RuleCount();
 }
 
 TFormParser::~TFormParser() = default;
@@ -270,6 +278,11 @@ void TFormParser::ClearMemo() {
 // frame that stays on the stack for every nested rule is small.
 bool TFormParser::ParseNonterminal(const std::string& Name) {
   const TRole Role = RoleOf(Name);
+  // The object a Parse starts with; nested objects are part of its direct parse.
+  if (Role == TRole::Object && Depth() == 0 && DirectParsing && RuleCount() == FFormRuleCount) {
+    const int Direct = ParseObjectDirect();
+    if (Direct >= 0) return Direct == 1;
+  }
   const int Kind = Role == TRole::Other ? 0 : EnterNonterminal(static_cast<int>(Role));
   bool Result;
   if (FMemoEnabled && Role >= TRole::Value && Role != TRole::Object) {
@@ -334,24 +347,7 @@ void TFormParser::LeaveNonterminal(int Kind, bool Result) {
       break;
     case TCapture::PropValue:
       if (!S.PropName.empty()) {
-        if (S.NestLevel == 0) {
-          const std::string Prop = S.PropName;
-          if (RecordFates) {
-            // See note [property fates].
-            const int First = static_cast<int>(FProperties.size());
-            FCurrentNote = TPropertyNote::None;
-            ConvertProperty(Prop, Captured);
-            TPropertyFate& F = FFates[From];
-            F.Pos = From;
-            F.Name = Prop;
-            F.Value = Captured;
-            F.FirstOutput = First;
-            F.OutputCount = static_cast<int>(FProperties.size()) - First;
-            F.Note = FCurrentNote;
-          } else {
-            ConvertProperty(Prop, Captured);
-          }
-        }
+        if (S.NestLevel == 0) ConvertCaptured(From, Captured);
         S.PropName.clear();
       }
       break;
@@ -359,6 +355,72 @@ void TFormParser::LeaveNonterminal(int Kind, bool Result) {
       break;
   }
   S.StartPos = 0;
+}
+
+// Converts the property named by the state's PropName whose value text Value was captured at
+// the 1-based position From.
+void TFormParser::ConvertCaptured(int From, const std::string& Value) {
+  const std::string Prop = State().PropName;
+  if (!RecordFates) {
+    ConvertProperty(Prop, Value);
+    return;
+  }
+  // See note [property fates].
+  const int First = static_cast<int>(FProperties.size());
+  FCurrentNote = TPropertyNote::None;
+  ConvertProperty(Prop, Value);
+  TPropertyFate& F = FFates[From];
+  F.Pos = From;
+  F.Name = Prop;
+  F.Value = Value;
+  F.FirstOutput = First;
+  F.OutputCount = static_cast<int>(FProperties.size()) - First;
+  F.Note = FCurrentNote;
+}
+
+// Parses the object at the state's position by direct calls and replays what the hooks would
+// have captured along its path: the header, every property of the object itself converted in
+// text order, every nested object's text. Returns 1 on a match, 0 when the grammar does not
+// match, -1 when the engine has to decide (see note [direct parsing]).
+int TFormParser::ParseObjectDirect() {
+  TFormParseState& S = State();
+  const std::string& T = Text();
+  TDirectObject& O = FDirectObject;
+  switch (FDirect.ParseObject(T, S.Pos - 1, MaxDepth(), O)) {
+    case TDirectResult::TooDeep:
+      return -1;
+    case TDirectResult::NoMatch:
+      return 0;
+    case TDirectResult::Match:
+      break;
+  }
+  const auto Span = [&T](const TDirectSpan& Sp) {
+    return T.substr(static_cast<size_t>(Sp.Begin), static_cast<size_t>(Sp.End - Sp.Begin));
+  };
+  S.Keyword = Span(O.Keyword);
+  S.ObjName = Span(O.ObjName);
+  S.ObjType = Span(O.ObjType);
+  for (const TDirectElement& E : O.Elements) {
+    if (E.Nested) {
+      // The same bounds as the nested object's capture: back over the spaces before it, and
+      // without the blanks after it.
+      int Start = E.Whole.Begin + 1;
+      while (Start > 1 && T[Start - 2] == ' ') --Start;
+      int End = E.Whole.End + 1;
+      while (End > Start && End > 1 && IsDelim(T[End - 2])) --End;
+      FNestedObjects.push_back(T.substr(Start - 1, End - Start));
+      S.NestedCount = S.NestedCount + 1;
+      continue;
+    }
+    S.PropName = Span(E.Name);
+    S.StartPos = E.Value.Begin + 1;
+    S.Pos = E.Value.End + 1;
+    ConvertCaptured(S.StartPos, Span(E.Value));
+    S.PropName.clear();
+    S.StartPos = 0;
+  }
+  S.Pos = O.End + 1;
+  return 1;
 }
 
 bool TFormParser::ParseValueMemo(const std::string& Name, int Role) {

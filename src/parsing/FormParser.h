@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "parsing/FormDirectParser.h"
 #include "parsing/FormParserUtils.h"
 #include "parsing/LL1Parser.h"
 
@@ -113,7 +114,7 @@ TFormParserClass FormParserClass();
 /// Parses one form object ("<object>") and converts and writes it.
 class TFormParser : public TLL1Parser {
  public:
-  /// Creates the parser with the 40 rules of the form grammar; StateClass makes
+  /// Creates the parser with the 41 rules of the form grammar; StateClass makes
   /// TFormParseState objects (or a subclass's).
   explicit TFormParser(TParseStateClass StateClass = FormParseStateClass());
   ~TFormParser() override;
@@ -155,6 +156,12 @@ class TFormParser : public TLL1Parser {
   /// changes no result, only the time a deeply nested object takes).
   void SetMemoEnabled(bool Value) { FMemoEnabled = Value; }
 
+  /// Parses objects by direct calls instead of the grammar engine, with the same results (see
+  /// note [direct parsing] in FormDirectParser.cpp). On by default; it is only used while the
+  /// grammar is the form grammar as constructed. A subclass that changes how rules or terminals
+  /// are parsed (ParseNonterminal, ParseTerminal, GetTerminalSet) turns it off.
+  bool DirectParsing = true;
+
   /// The class name the written object is to carry; empty keeps the header's type.
   std::string NewClassName;
   /// Database alias lookup; may be unset.
@@ -181,6 +188,8 @@ class TFormParser : public TLL1Parser {
   int EnterNonterminal(int Role);
   void LeaveNonterminal(int Kind, bool Result);
   bool ParseNestedObjectMemo(const std::string& Name);
+  int ParseObjectDirect();
+  void ConvertCaptured(int From, const std::string& Value);
   bool ParseValueMemo(const std::string& Name, int Role);
   void ClearMemo();
 
@@ -190,6 +199,10 @@ class TFormParser : public TLL1Parser {
   std::unordered_map<int, TObjectMemo> FObjectMemo;
   std::unordered_map<std::int64_t, int> FValueMemo;
   bool FMemoEnabled = true;
+  TFormDirectParser FDirect;
+  TDirectObject FDirectObject;
+  // Rules of the form grammar; a rule added later leaves the direct parser out.
+  size_t FFormRuleCount = 0;
   // See note [property fates]; keyed by the value's position.
   std::map<int, TPropertyFate> FFates;
   TPropertyNote FCurrentNote = TPropertyNote::None;

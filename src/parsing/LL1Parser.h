@@ -112,6 +112,11 @@ class TLL1Parser {
   /// Called by Parse after the start rule was parsed; may change Result.
   virtual void AfterParse(bool& Result) { (void)Result; }
 
+  /// Rule calls open at the moment (0 while Parse calls the start rule).
+  int Depth() const { return FDepth; }
+  /// Number of rules defined.
+  size_t RuleCount() const { return FRules.size(); }
+
   /// Makes a new state object with the parser's state class, owned by this parser.
   std::unique_ptr<TParseState> NewState();
 

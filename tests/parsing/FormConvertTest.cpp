@@ -64,15 +64,19 @@ TEST_F(FormConvert, DatabaseNameBecomesConnectionThroughTheLookup) {
 }
 
 TEST_F(FormConvert, LookupCalledPerTrialButOneConnectionRemains) {
-  TFormParser Parser;
-  int Calls = 0;
-  Parser.OnGetDatabaseComponent = [&](const std::string&, const std::string&, std::string& C) {
-    ++Calls;
-    C = "F.Db";
-  };
-  // The last property is parsed (and converted) twice.
-  EXPECT_EQ(ConvertOne(Parser, "TQuery", "DatabaseName = 'A'"), (Props{{"Connection", "F.Db"}}));
-  EXPECT_EQ(Calls, 2);
+  // The grammar engine parses (and converts) the last property twice; the direct parse once.
+  for (const bool Direct : {false, true}) {
+    TFormParser Parser;
+    Parser.DirectParsing = Direct;
+    int Calls = 0;
+    Parser.OnGetDatabaseComponent = [&](const std::string&, const std::string&, std::string& C) {
+      ++Calls;
+      C = "F.Db";
+    };
+    EXPECT_EQ(ConvertOne(Parser, "TQuery", "DatabaseName = 'A'"),
+              (Props{{"Connection", "F.Db"}}));
+    EXPECT_EQ(Calls, Direct ? 1 : 2);
+  }
 }
 
 TEST_F(FormConvert, DatabaseParamsBecomeUserPasswordAndServer) {

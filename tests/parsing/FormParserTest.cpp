@@ -18,11 +18,11 @@ using Calls = std::vector<std::pair<std::string, std::string>>;
 TEST(FormParserGrammar, PreparedTrialOrderOfTheDecidingRules) {
   TFormParser Parser;
   Parser.PrepareGrammar();
-  EXPECT_EQ(Parser.RuleNames().size(), 40u);
+  EXPECT_EQ(Parser.RuleNames().size(), 41u);
   const std::pair<std::string, Alts> Expected[] = {
       {"<object>",
-       {"<obj_header><*delim>end<*delim>", "<obj_header><*delim>end",
-        "<obj_header><*delim><properties>end<*delim>", "<obj_header><*delim><properties>end"}},
+       {"<obj_header><*delim><properties>end<*delim>", "<obj_header><*delim><properties>end",
+        "<obj_header><*delim><obj_end><*delim>", "<obj_header><*delim><obj_end>"}},
       {"<obj_header>",
        {"<keyword><*delim><obj_name><*delim>:<obj_type>",
         "<keyword><*delim><obj_name><*delim>:<*delim><obj_type>",
@@ -129,14 +129,33 @@ TEST(FormParserParse, EveryKindOfValueAsWritten) {
       {"Bin", "{\r\n    0A0B0C\r\n    FF}"},
       {"Strs", "(\r\n    'a'\r\n    #9'b')"},
   };
-  // The last property is parsed twice: once before the longer alternative fails at "end".
-  Calls Final = Parser.Calls;
+  EXPECT_EQ(Parser.Calls, Expected);
+  ASSERT_EQ(Parser.Properties().size(), Expected.size());
+  EXPECT_EQ(Parser.Properties()[7].Lines, (Alts{" 'abc' +", "    'def'"}));
+
+  // The grammar engine parses the last property twice: once before the longer alternative
+  // fails at "end". What stays is the same.
+  TRecordingParser Engine;
+  Engine.DirectParsing = false;
+  ASSERT_EQ(ParseObject(Engine, Text), int(Text.size()) + 1);
+  Calls Final = Engine.Calls;
   ASSERT_FALSE(Final.empty());
   EXPECT_EQ(Final.back(), Final[Final.size() - 2]);
   Final.pop_back();
   EXPECT_EQ(Final, Expected);
-  ASSERT_EQ(Parser.Properties().size(), Expected.size());
-  EXPECT_EQ(Parser.Properties()[7].Lines, (Alts{" 'abc' +", "    'def'"}));
+  EXPECT_EQ(PropNames(Engine), PropNames(Parser));
+}
+
+TEST(FormParserParse, FirstPropertyBeginningWithEndIsAProperty) {
+  // Tried first, an empty object's "end" would match the start of "EndMargin" and the object
+  // would end there, leaving the rest of it behind.
+  const std::string Text = "object Q: TQuery\r\n  EndMargin = 5\r\n  Left = 1\r\nend\r\n";
+  for (const bool Direct : {true, false}) {
+    TFormParser Parser;
+    Parser.DirectParsing = Direct;
+    EXPECT_EQ(ParseObject(Parser, Text), int(Text.size()) + 1) << Direct;
+    EXPECT_EQ(PropNames(Parser), (Alts{"EndMargin", "Left"})) << Direct;
+  }
 }
 
 TEST(FormParserParse, ValuesThatMakeTheObjectFail) {
@@ -151,7 +170,10 @@ TEST(FormParserParse, ValuesThatMakeTheObjectFail) {
 }
 
 TEST(FormParserParse, ConvertPropertyRunsPerTrialButOnlyTheFinalPathStays) {
+  // The grammar engine converts a property on every trial that reaches it; the direct parse
+  // (see FormDirectParserTest) converts each once.
   TRecordingParser Parser;
+  Parser.DirectParsing = false;
   ASSERT_NE(ParseObject(Parser, "object A: T\r\n  Left = 1\r\n  Top = 2\r\nend\r\n"), 0);
   EXPECT_EQ(Parser.Calls, (Calls{{"Left", "1"}, {"Top", "2"}, {"Top", "2"}}));
   EXPECT_EQ(PropNames(Parser), (Alts{"Left", "Top"}));
@@ -159,6 +181,7 @@ TEST(FormParserParse, ConvertPropertyRunsPerTrialButOnlyTheFinalPathStays) {
   // Without a line break after "end" the object's first two alternatives that need one fail
   // only at the very end, and everything is parsed and converted again.
   TRecordingParser AtEnd;
+  AtEnd.DirectParsing = false;
   ASSERT_NE(ParseObject(AtEnd, "object A: T\r\n  Left = 1\r\n  Top = 2\r\nend"), 0);
   EXPECT_EQ(AtEnd.Calls.size(), 6u);
   EXPECT_EQ(PropNames(AtEnd), (Alts{"Left", "Top"}));
