@@ -4,17 +4,32 @@
 
 namespace vkr {
 
+namespace {
+
+// Lists shorter than this are searched line by line: building an index would cost more.
+constexpr int kIndexedCount = 32;
+
+}  // namespace
+
 int TStringList::Add(std::string S) {
   FItems.push_back(std::move(S));
-  return Count() - 1;
+  const int Index = Count() - 1;
+  if (FNameIndexValid) {
+    const std::string& Line = FItems.back();
+    const size_t Eq = Line.find('=');
+    if (Eq != std::string::npos) FNameIndex.emplace(UpperCase(Line.substr(0, Eq)), Index);
+  }
+  return Index;
 }
 
 void TStringList::Insert(int Index, std::string S) {
   FItems.insert(FItems.begin() + Index, std::move(S));
+  FNameIndexValid = false;
 }
 
 void TStringList::Delete(int Index) {
   FItems.erase(FItems.begin() + Index);
+  FNameIndexValid = false;
 }
 
 int TStringList::IndexOf(std::string_view S) const {
@@ -36,6 +51,21 @@ std::string TStringList::ValueFromIndex(int Index) const {
 }
 
 int TStringList::IndexOfName(std::string_view Name) const {
+  if (Count() < kIndexedCount) return FindName(Name);
+  if (!FNameIndexValid) {
+    FNameIndex.clear();
+    for (int I = 0; I < Count(); ++I) {
+      const std::string& Line = FItems[static_cast<size_t>(I)];
+      const size_t Eq = Line.find('=');
+      if (Eq != std::string::npos) FNameIndex.emplace(UpperCase(Line.substr(0, Eq)), I);
+    }
+    FNameIndexValid = true;
+  }
+  const auto It = FNameIndex.find(UpperCase(Name));
+  return It == FNameIndex.end() ? -1 : It->second;
+}
+
+int TStringList::FindName(std::string_view Name) const {
   for (int I = 0; I < Count(); ++I) {
     const std::string& Line = FItems[static_cast<size_t>(I)];
     size_t Eq = Line.find('=');
@@ -70,6 +100,7 @@ std::string TStringList::Text() const {
 
 void TStringList::SetText(std::string_view Text) {
   FItems.clear();
+  FNameIndexValid = false;
   size_t Start = 0, I = 0;
   while (I < Text.size()) {
     char C = Text[I];

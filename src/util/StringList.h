@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vkr {
@@ -16,7 +17,10 @@ class TStringList {
   /// The line at Index.
   const std::string& operator[](int Index) const { return FItems.at(static_cast<size_t>(Index)); }
   /// The line at Index, for changing it.
-  std::string& operator[](int Index) { return FItems.at(static_cast<size_t>(Index)); }
+  std::string& operator[](int Index) {
+    FNameIndexValid = false;
+    return FItems.at(static_cast<size_t>(Index));
+  }
   /// Appends a line; returns its index.
   int Add(std::string S);
   /// Inserts a line before Index.
@@ -24,7 +28,10 @@ class TStringList {
   /// Removes the line at Index.
   void Delete(int Index);
   /// Removes every line.
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    FNameIndexValid = false;
+  }
   /// Index of the first line equal to S without regard to case; -1 when none.
   int IndexOf(std::string_view S) const;
 
@@ -53,7 +60,14 @@ class TStringList {
   auto end() const { return FItems.end(); }
 
  private:
+  int FindName(std::string_view Name) const;
+
   std::vector<std::string> FItems;
+  // Long lists (the undo list of a large project) look names up once per file: the first line
+  // of every upper-case name, built on the first look-up and dropped by any change that could
+  // move or rename a line.
+  mutable std::unordered_map<std::string, int> FNameIndex;
+  mutable bool FNameIndexValid = false;
 };
 
 }  // namespace vkr

@@ -25,6 +25,37 @@ TEST(StringList, NameValueLines) {
   EXPECT_EQ(L.IndexOf("NO EQUALS"), 3);
 }
 
+TEST(StringList, LongListsFindTheFirstLineOfANameAfterEveryKindOfChange) {
+  // Long lists look names up through an index; every change must keep the answers of a plain
+  // search from the top.
+  TStringList L;
+  for (int I = 0; I < 100; ++I) L.Add("F" + std::to_string(I) + "=" + std::to_string(I));
+  L.Add("f5=second");
+  L.Add("plain line");
+  const auto Expect = [&L](const std::string& Name, int Index) {
+    EXPECT_EQ(L.IndexOfName(Name), Index) << Name;
+  };
+  Expect("f5", 5);
+  Expect("F99", 99);
+  Expect("plain line", -1);
+  L.SetValue("F100", "new");  // appended
+  Expect("f100", 102);
+  L.SetValue("f7", "changed");  // in place
+  Expect("F7", 7);
+  EXPECT_EQ(L.Values("F7"), "changed");
+  L.Delete(5);  // the second "f5" is now the first
+  Expect("F5", 99);
+  Expect("F6", 5);
+  L.Insert(0, "F6=front");
+  Expect("F6", 0);
+  L[1] = "G0=renamed";  // a line changed through its reference
+  Expect("F0", -1);
+  Expect("g0", 1);
+  L.SetText("A=1\r\nB=2");
+  Expect("F1", -1);
+  Expect("b", 1);
+}
+
 TEST(StringList, TextInAndOut) {
   struct {
     const char* In;
