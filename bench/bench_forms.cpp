@@ -119,12 +119,15 @@ void BM_TextToBinary(benchmark::State& State) {
 }
 BENCHMARK(BM_TextToBinary)->Unit(benchmark::kMillisecond);
 
-// Every dataset object parsed, converted and written as a form rewriting does it.
+// Every dataset object parsed, converted and written as a form rewriting does it; argument 1
+// parses by direct calls (the default), 0 with the grammar engine.
 void BM_FormParserObjects(benchmark::State& State) {
   if (!Ready(State)) return;
   RegisterVKRClasses();
   TVKRFormParser Parser;
   Parser.NewClassName = "TVKRQuery";
+  Parser.DirectParsing = State.range(0) != 0;
+  State.SetLabel(Parser.DirectParsing ? "direct" : "engine");
   std::string Out;
   int64_t Bytes = 0;
   for (const std::string& O : Forms().Objects) Bytes += static_cast<int64_t>(O.size());
@@ -138,7 +141,7 @@ void BM_FormParserObjects(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Forms().Objects.size()));
   State.SetBytesProcessed(State.iterations() * Bytes);
 }
-BENCHMARK(BM_FormParserObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormParserObjects)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // ReadForm and RewriteForm over every generated form with the BDE replacer, outputs in memory.
 void BM_RewriteForms(benchmark::State& State) {
