@@ -110,7 +110,7 @@ std::optional<long double> ParseExtended(std::string_view text) { return Parse<l
 std::optional<float> ParseSingle(std::string_view text) { return Parse<float>(text); }
 std::optional<double> ParseDouble(std::string_view text) { return Parse<double>(text); }
 
-std::optional<std::int64_t> ParseCurrency(std::string_view text) {
+std::optional<std::int64_t> ParseCurrency(std::string_view text, bool Negative) {
   // Exact decimal arithmetic: value x 10000 from the digits and the exponent.
   std::string digits;
   int point = -1;
@@ -146,8 +146,11 @@ std::optional<std::int64_t> ParseCurrency(std::string_view text) {
     v = v * 10 + static_cast<std::uint64_t>(c - '0');
   }
   if (roundUp) ++v;
-  if (v > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-  return static_cast<std::int64_t>(v);
+  // The magnitude of the smallest value is one more than that of the largest, so the sign is
+  // applied here: negating a positive result could not give the smallest value.
+  const std::uint64_t Limit = static_cast<std::uint64_t>(INT64_MAX) + (Negative ? 1 : 0);
+  if (v > Limit) return std::nullopt;
+  return Negative ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
 }
 
 }  // namespace vkr

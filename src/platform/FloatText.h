@@ -23,8 +23,10 @@ std::string FormatCurrency(std::int64_t scaled);
 std::optional<long double> ParseExtended(std::string_view text);
 std::optional<float> ParseSingle(std::string_view text);
 std::optional<double> ParseDouble(std::string_view text);
-/// Reads a decimal as value x 10000, rounding half away from zero past the 4th decimal;
-/// nothing when it does not fit in 64 bits.
-std::optional<std::int64_t> ParseCurrency(std::string_view text);
+/// Reads a decimal as value x 10000, rounding half away from zero past the 4th decimal, and
+/// negated when Negative (the sign is read before the number); nothing when it does not fit in
+/// 64 bits. The range is that of two's complement: -922337203685477.5808 fits, its positive
+/// counterpart does not.
+std::optional<std::int64_t> ParseCurrency(std::string_view text, bool Negative = false);
 
 }  // namespace vkr

@@ -206,10 +206,10 @@ class TTextToBinary {
         break;
       }
       case 'c': {
-        auto v = ParseCurrency(text);
+        auto v = ParseCurrency(text, negative);
         if (!v) lex_.Fail(tok_, "a number within the range of a currency value");
         w_.WriteType(TValueType::vaCurrency);
-        w_.WriteU64(static_cast<std::uint64_t>(negative ? -*v : *v));
+        w_.WriteU64(static_cast<std::uint64_t>(*v));
         break;
       }
       case 'd': {

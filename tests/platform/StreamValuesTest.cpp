@@ -146,6 +146,7 @@ TEST(StreamValues, SingleCurrencyAndDateKeepTheirTypeAndValue) {
     std::memcpy(&f, &bits, sizeof f);
     if (!std::isfinite(f)) continue;
     std::uint64_t cur = (static_cast<std::uint64_t>(rnd()) << 32) | rnd();
+    if (i < 2) cur = i == 0 ? 0x8000000000000000u : 0x7FFFFFFFFFFFFFFFu;  // the extremes
     std::uint64_t dateBits;
     double date = std::ldexp(static_cast<double>(rnd()), -static_cast<int>(rnd() % 40));
     std::memcpy(&dateBits, &date, sizeof dateBits);
@@ -173,6 +174,10 @@ TEST(StreamValues, FloatsAreWrittenWithPointOrExponent) {
   EXPECT_EQ(FormatCurrency(INT64_MIN), "-922337203685477.5808");
   EXPECT_EQ(ParseCurrency("922337203685477.5807"), INT64_MAX);
   EXPECT_EQ(ParseCurrency("922337203685477.5808"), std::nullopt);
+  EXPECT_EQ(ParseCurrency("922337203685477.5808", true), INT64_MIN);
+  EXPECT_EQ(ParseCurrency("922337203685477.58075", true), INT64_MIN);  // rounded half away
+  EXPECT_EQ(ParseCurrency("922337203685477.58085", true), std::nullopt);
+  EXPECT_EQ(ParseCurrency("0.00005", true), -1);
   EXPECT_EQ(ParseExtended("1e99999"), std::nullopt);
   EXPECT_EQ(ParseExtended("1e-99999"), std::nullopt);  // would silently become 0
 }
