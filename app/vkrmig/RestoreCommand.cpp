@@ -34,7 +34,10 @@ ExitCode RunRestore(const RestoreOptions& o) {
     Lines.SetText(ReadWholeFile(o.UndoFile));
     TVKRReplacers Replacers;
     Replacers.BDEReplacer().SetForceRestore(o.Force);
-    if (!Replacers.BDEReplacer().Restore(o.UndoFile)) {
+    const bool Restored = Replacers.BDEReplacer().Restore(o.UndoFile);
+    for (const std::string& Note : Replacers.BDEReplacer().RestoreNotes())
+      std::cerr << "vkrmig: warning: " << Note << "\n";
+    if (!Restored) {
       std::cerr << "vkrmig: Failed to restore files.\n";
       for (int I = 0; I < Lines.Count(); ++I) {
         std::string Backup = Lines.Values(Lines.Names(I));

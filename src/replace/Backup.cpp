@@ -74,9 +74,24 @@ bool IsPairOfRun(const std::string& UndoFile, const std::string& Original,
   return Up.string() == Base;
 }
 
+// Note [side files]
+// A file is replaced by copying its new content beside it, under SideName, and renaming that
+// over it. A run killed between the two leaves the side file behind; it holds converted text,
+// never anything of the user's. The next copy to that name truncates and rewrites it (the copy
+// replaces a regular file whole), so a new conversion starts from a clean side file, and a
+// restore removes the one beside every file it restores before it copies anything. A link of
+// that name is neither written through nor removed: the copy would write wherever the link
+// points and the rename would put the link in place of the file, so the replacement fails.
+
 // The name beside Target under which its new content is prepared.
 std::string SideName(const std::string& Target) {
   return ExtractFilePath(Target) + "." + ExtractFileName(Target) + ".vkrnew~";
+}
+
+// Whether Path is a symbolic link on the disk (never for a path held only in memory).
+bool IsLinkOnDisk(const std::string& Path) {
+  std::error_code Ec;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(Path, Ec));
 }
 
 }  // namespace
@@ -191,6 +206,10 @@ bool TComponentReplacer::ReplaceFileAtomic(const std::string& Source, const std:
                                            std::string* Err) {
   auto& Fs = FileSystem();
   std::string Tmp = SideName(Target);
+  if (IsLinkOnDisk(Tmp)) {  // see note [side files]
+    if (Err) *Err = Format(res::SSideNameIsLink, Tmp.c_str());
+    return false;
+  }
   // The permissions are metadata the file-system interface does not carry; they are taken
   // from the disk when the target is there (a best effort: a failure changes nothing else).
   std::error_code Ec;
@@ -224,6 +243,17 @@ bool TComponentReplacer::Restore(const std::string& UndoFile) {
       std::string Name = FFiles.Names(I);
       if (!IsPairOfRun(UndoFile, Name, FFiles.Values(Name), Base))
         throw EUndoFileError(Format(res::SUndoTargetOutside, UndoFile.c_str(), I + 1, Name.c_str()));
+    }
+  }
+  // See note [side files]: what a killed run left beside the files goes before they are
+  // restored. A side file that stays is noted; the copy over it decides the file's restore.
+  FRestoreNotes.clear();
+  for (int I = 0; I < FFiles.Count(); ++I) {
+    std::string Side = SideName(FFiles.Names(I)), Err;
+    if (FileSystem().Stat(Side) != TFileKind::File || IsLinkOnDisk(Side)) continue;
+    if (!FileSystem().RemoveFile(Side, &Err)) {
+      FRestoreNotes.push_back(Format(res::SLogSideFileNotRemoved, Side.c_str(), Err.c_str()));
+      FLog.WriteLine(FRestoreNotes.back());
     }
   }
   TFaultStepScope Step(TFaultStep::RestoreCopy);

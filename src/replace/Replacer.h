@@ -83,6 +83,8 @@ class TComponentReplacer {
   bool Restore(const std::string& UndoFile);
   /// Lets Restore copy lines whose original lies outside the tree the run converted.
   void SetForceRestore(bool Force) { FForceRestore = Force; }
+  /// What the last Restore could not tidy up (a side file it failed to remove), one line each.
+  const std::vector<std::string>& RestoreNotes() const { return FRestoreNotes; }
 
   /// The options of the runs (shared, not owned).
   TReplaceOptions& Options() const { return *FOptions; }
@@ -201,6 +203,8 @@ class TComponentReplacer {
   bool FDryRun = false;
   /// Restore lines outside the converted tree as well.
   bool FForceRestore = false;
+  /// What the last Restore could not tidy up.
+  std::vector<std::string> FRestoreNotes;
   /// Where the log goes when set.
   std::string FLogFileOverride;
   /// The log file of the current run.

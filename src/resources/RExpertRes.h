@@ -106,6 +106,10 @@ inline constexpr const char* SUndoNameWithEquals =
     "\"%s\" cannot be listed in the undo file, as its name contains \"=\". Rename it or its "
     "folder, or convert without backups.";
 inline constexpr const char* SFailedWriteUndo = "Cannot write the undo file \"%s\": %s";
+inline constexpr const char* SSideNameIsLink =
+    "\"%s\" is a link; it is neither written through nor removed";
+inline constexpr const char* SLogSideFileNotRemoved =
+    "Cannot remove \"%s\", left by an interrupted run: %s";
 inline constexpr const char* SLogInitUnitList = "Initializing unit list";
 inline constexpr const char* SLogAllocTemp = "Allocating temporary folder";
 inline constexpr const char* SFailedAllocTemp =

@@ -181,6 +181,7 @@ TEST_F(KillTest, EveryFileIsOriginalOrConvertedAndRestorableAfterAKill) {
     TCliResult R = RunVkrmig({"restore", (Bak() / "RExpert.reu").string(), "-q"}, "", Root / "err.txt");
     EXPECT_EQ(R.Code, 0) << R.Err;
     EXPECT_EQ(ExpectWholeFiles(std::string(M.When) + ", restored", &Side), 0u);
+    EXPECT_EQ(Side, 0u) << "side files left after the restore";
   }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -207,6 +208,39 @@ TEST_F(RestoreTest, FailedCopyBackKeepsEarlierOnesAndLeavesTheTargetWhole) {
   EXPECT_THROW(R.Restore("/bak/none.reu"), EFOpenError);
 }
 
+// A run killed while replacing leaves ".Name.vkrnew~" beside a file; a restore removes the one
+// beside every file it restores, first, so that a restore stopped by a failed copy leaves none
+// beside the others either. Files of other names, or beside files it does not restore, stay.
+TEST_F(RestoreTest, RemovesTheSideFilesLeftBesideTheFilesItRestores) {
+  const char* Kept[] = {"/src/1.pas.vkrnew~", "/src/.1.pas.vkrnew~~", "/src/.4.pas.vkrnew~"};
+  for (const char* P : Kept) Mem.WriteFile(P, "not ours");
+  for (bool CopyFails : {true, false}) {
+    SCOPED_TRACE(CopyFails ? "first copy fails" : "all copies succeed");
+    Mem.WriteFile("/src/.1.pas.vkrnew~", "half a conversion");
+    Mem.WriteFile("/src/.3.pas.vkrnew~", "half a conversion, longer than the backup");
+    Fault.ClearRules();
+    if (CopyFails) Fault.FailPath(TFileOp::Copy, "/bak/1");
+    EXPECT_EQ(R.Restore("/bak/RExpert.reu"), !CopyFails);
+    EXPECT_EQ(State(), CopyFails ? "new1,new2,new3" : "one,two,three");
+    for (const char* P : {"/src/.1.pas.vkrnew~", "/src/.2.pas.vkrnew~", "/src/.3.pas.vkrnew~"})
+      EXPECT_FALSE(Mem.FileExists(P)) << P;
+    for (const char* P : Kept) EXPECT_EQ(Mem.Contents(P), "not ours") << P;
+    EXPECT_TRUE(R.RestoreNotes().empty());
+  }
+}
+
+TEST_F(RestoreTest, ASideFileThatCannotBeRemovedIsNotedAndTheRestoreGoesOn) {
+  Mem.WriteFile("/src/.2.pas.vkrnew~", "half a conversion");
+  Fault.FailPath(TFileOp::RemoveFile, ".2.pas.vkrnew~");
+  EXPECT_TRUE(R.Restore("/bak/RExpert.reu"));
+  EXPECT_EQ(State(), "one,two,three");
+  ASSERT_EQ(R.RestoreNotes().size(), 1u);
+  EXPECT_NE(R.RestoreNotes()[0].find("\"/src/.2.pas.vkrnew~\""), std::string::npos)
+      << R.RestoreNotes()[0];
+  // The copy of the backup went over it and was renamed into place.
+  EXPECT_FALSE(Mem.FileExists("/src/.2.pas.vkrnew~"));
+}
+
 TEST(ReplaceFileAtomic, KeepsPermissionsAndRefusesReadOnlyTargets) {
   namespace fs = std::filesystem;
   fs::path Dir = fs::temp_directory_path() / ("vkr-atomic-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + std::to_string(reinterpret_cast<std::uintptr_t>(&Dir)));
@@ -234,6 +268,49 @@ TEST(ReplaceFileAtomic, KeepsPermissionsAndRefusesReadOnlyTargets) {
   for ([[maybe_unused]] auto& E : fs::directory_iterator(Dir)) ++Entries;
   EXPECT_EQ(Entries, 3);  // no side file left behind
   fs::permissions(Dir / "locked", fs::perms::owner_all);
+  fs::remove_all(Dir);
+}
+
+// The name beside the target is where the new content is prepared: a stale file there is
+// overwritten whole; a link there (to a file, or dangling) is neither written through nor put
+// in place of the target, by the replacement or by a restore, and is left as it is.
+TEST(ReplaceFileAtomic, AStaleSideFileIsOverwrittenAndALinkIsNeverFollowed) {
+  namespace fs = std::filesystem;
+  fs::path Dir = fs::temp_directory_path() / ("vkr-side-" + std::to_string(::getpid()));
+  fs::remove_all(Dir);
+  fs::create_directories(Dir / "bak");
+  auto Write = [](const fs::path& P, const char* S) { std::ofstream(P, std::ios::binary) << S; };
+  auto Read = [](const fs::path& P) {
+    std::ifstream In(P, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  const fs::path Target = Dir / "U.pas", Side = Dir / ".U.pas.vkrnew~";
+  Write(Dir / "new", "new");
+  Write(Target, "old text");
+  Write(Side, "a much longer side file left by a killed run");
+  EXPECT_TRUE(TComponentReplacer::ReplaceFileAtomic((Dir / "new").string(), Target.string()));
+  EXPECT_EQ(Read(Target), "new");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Side)));
+
+  Write(Dir / "elsewhere", "someone else's file");
+  Write(Dir / "bak" / "U.~pas", "original");
+  Write(Dir / "bak" / "RExpert.reu", (Target.string() + "=" + (Dir / "bak" / "U.~pas").string()).c_str());
+  TReplaceOptions Options{"BDE/IBX"};
+  TComponentReplacer R{FormParserClass(), "DBTables", "", Options};
+  for (const char* LinkTo : {"elsewhere", "nowhere"}) {
+    SCOPED_TRACE(LinkTo);
+    fs::create_symlink(Dir / LinkTo, Side);
+    std::string Err;
+    EXPECT_FALSE(TComponentReplacer::ReplaceFileAtomic((Dir / "new").string(), Target.string(), &Err));
+    EXPECT_NE(Err.find(Side.string()), std::string::npos) << Err;
+    EXPECT_FALSE(R.Restore((Dir / "bak" / "RExpert.reu").string()));
+    EXPECT_FALSE(fs::is_symlink(Target));
+    EXPECT_EQ(Read(Target), "new");
+    EXPECT_TRUE(fs::is_symlink(Side));
+    EXPECT_EQ(Read(Dir / "elsewhere"), "someone else's file");
+    EXPECT_FALSE(fs::exists(Dir / "nowhere"));
+    fs::remove(Side);
+  }
   fs::remove_all(Dir);
 }
 
