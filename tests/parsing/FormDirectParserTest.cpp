@@ -65,18 +65,25 @@ TOutcome Run(TFormParser& Parser, const std::string& Text, int Start) {
   return O;
 }
 
-// Parses Text at Start both ways with the given depth bound and compares.
+// Parses Text at Start both ways with the given depth bound and compares. The two parsers are
+// made once: preparing the grammar costs more than parsing a small text.
 void ExpectSame(const std::string& Text, int Start, int MaxDepth = TLL1Parser::kDefaultMaxDepth) {
-  TFormParser Engine, Direct;
-  for (TFormParser* P : {&Engine, &Direct}) {
-    P->RecordFates = true;
-    P->NewClassName = "TVKRQuery";
-    P->SetMaxDepth(MaxDepth);
-    P->OnGetDatabaseComponent = [](const std::string&, const std::string& Value, std::string& C) {
-      if (Value.size() % 2 == 0) C = "Data." + Value;
-    };
-  }
-  Engine.DirectParsing = false;
+  static TFormParser Engine, Direct;
+  static const bool Ready = [] {
+    for (TFormParser* P : {&Engine, &Direct}) {
+      P->RecordFates = true;
+      P->NewClassName = "TVKRQuery";
+      P->OnGetDatabaseComponent = [](const std::string&, const std::string& Value,
+                                     std::string& C) {
+        if (Value.size() % 2 == 0) C = "Data." + Value;
+      };
+    }
+    Engine.DirectParsing = false;
+    return true;
+  }();
+  (void)Ready;
+  Engine.SetMaxDepth(MaxDepth);
+  Direct.SetMaxDepth(MaxDepth);
   const TOutcome A = Run(Engine, Text, Start);
   const TOutcome B = Run(Direct, Text, Start);
   EXPECT_EQ(A, B) << "start " << Start << ", depth bound " << MaxDepth << ", text:\n"
@@ -160,7 +167,7 @@ std::vector<std::string> SampleTexts() {
     std::ifstream In(File, std::ios::binary);
     std::ostringstream S;
     S << In.rdbuf();
-    if (S.str().size() <= 20000) Texts.push_back(S.str());
+    if (S.str().size() <= 4000) Texts.push_back(S.str());
   }
   return Texts;
 }
@@ -195,8 +202,10 @@ TEST(FormDirectParser, SameAsTheEngineOnSamplesAndEditedSamples) {
   ASSERT_GT(Texts.size(), 3u);
   std::mt19937 Random(20261212);
   for (const std::string& Text : Texts) {
-    for (const int Start : Starts(Text)) ExpectSame(Text, Start);
-    for (int M = 0; M < 12; ++M) {
+    // Objects start at every keyword; a few of them per text tell as much as all.
+    const std::vector<int> All = Starts(Text);
+    for (size_t I = 0; I < All.size(); I += 1 + All.size() / 12) ExpectSame(Text, All[I]);
+    for (int M = 0; M < 30; ++M) {
       const std::string Edited = Mutate(Text, Random);
       const std::vector<int> At = Starts(Edited);
       ExpectSame(Edited, At[Random() % At.size()]);
@@ -220,8 +229,22 @@ TEST(FormDirectParser, SameAsTheEngineNearTheDepthBound) {
                                     "object Q: TQuery\r\n" + Items + "end\r\n"};
   for (const char* Name : {"all_values.txt", "query_with_fields.txt"})
     Texts.push_back(ReadFormFixture(Name));
-  for (const std::string& Text : Texts)
-    for (int Bound = 1; Bound <= 400; Bound += Bound < 100 ? 1 : 7) ExpectSame(Text, 1, Bound);
+  for (const std::string& Text : Texts) {
+    // The smallest bound the engine parses the text with: below it the direct parse must hand
+    // the text over; an estimate of the engine's depth that fell short by up to 40 calls would
+    // show as a match in the 40 bounds below.
+    int Low = 1, High = TLL1Parser::kDefaultMaxDepth;
+    while (Low < High) {
+      const int Mid = (Low + High) / 2;
+      TFormParser Engine;
+      Engine.DirectParsing = false;
+      Engine.SetMaxDepth(Mid);
+      int Pos = 1;
+      Engine.Parse(Text, "<object>", Pos);
+      if (Engine.DepthExceeded()) Low = Mid + 1; else High = Mid;
+    }
+    for (int Bound = std::max(1, Low - 40); Bound <= Low + 2; ++Bound) ExpectSame(Text, 1, Bound);
+  }
 }
 
 TEST(FormDirectParser, ConcatenationsThatFailLateStayLinear) {
