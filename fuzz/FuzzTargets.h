@@ -96,6 +96,59 @@ inline void ParseFormObject(std::string_view Data) {
   }
 }
 
+/// The direct parse against the grammar engine: one text parsed with direct parsing on and off
+/// leaves the form parser in the same state (match, end, header, converted properties with
+/// their fates, nested objects, written text), or raises the same error.
+inline void ParseFormObjectBothWays(std::string_view Data) {
+  auto Make = [](bool Direct) {
+    std::unique_ptr<TFormParser> P = FormParserClass()(FormParseStateClass());
+    P->DirectParsing = Direct;
+    P->RecordFates = true;
+    // A new class and an alias look-up that answers for some values, so that the conversion
+    // of properties takes its different ways.
+    P->NewClassName = "TVKRQuery";
+    P->OnGetDatabaseComponent = [](const std::string&, const std::string& Value,
+                                   std::string& Component) {
+      if (Value.size() % 2 == 0) Component = "Data." + Value;
+    };
+    return P;
+  };
+  static std::unique_ptr<TFormParser> Engine = Make(false), Direct = Make(true);
+  const std::string Text(Data);
+  auto Outcome = [&Text](TFormParser& P) {
+    std::string O;
+    int Pos = 1;
+    try {
+      const bool Ok = P.Parse(Text, "<object>", Pos);
+      const TFormParseState& S = P.State();
+      O = std::string(Ok ? "match" : "no match") + " at " + std::to_string(Pos) +
+          (P.DepthExceeded() ? " (too deep)" : "") + "\nheader " + S.Keyword + " " + S.ObjName +
+          ": " + S.ObjType + "\nstate " + S.PropName + " " + std::to_string(S.PropCount) + " " +
+          std::to_string(S.StartPos) + " " + std::to_string(S.NestLevel) + " " +
+          std::to_string(S.NestedCount) + " " + std::to_string(S.NestedStart) + "\n";
+      for (const TFormProperty& Prop : P.Properties()) {
+        O += "property " + Prop.Name + " =";
+        for (const std::string& L : Prop.Lines) O += " [" + L + "]";
+        O += "\n";
+      }
+      for (const TPropertyFate& F : P.PropertyFates())
+        O += "fate " + std::to_string(F.Pos) + " " + F.Name + " = [" + F.Value + "] -> " +
+             std::to_string(F.FirstOutput) + "+" + std::to_string(F.OutputCount) + " note " +
+             std::to_string(static_cast<int>(F.Note)) + "\n";
+      for (const std::string& N : P.NestedObjects()) O += "nested [" + N + "]\n";
+      std::string Written;
+      P.WriteObject(1, Written);
+      O += "written [" + Written + "]";
+    } catch (const Exception& E) {
+      O = std::string("error ") + E.what();
+    }
+    return O;
+  };
+  const std::string A = Outcome(*Engine), B = Outcome(*Direct);
+  Expect(A == B, "direct parsing differs from the engine\n--- engine\n" + Printable(A) +
+                     "\n--- direct\n" + Printable(B) + "\n--- input\n" + Printable(Text));
+}
+
 /// The binary form reader: a component stream (or a whole binary form file) either fails with
 /// an error naming the file, or gives a text that converts back to a stream giving the same text.
 inline void ReadBinaryForm(std::string_view Data) {
@@ -255,6 +308,7 @@ struct TFuzzTarget {
 inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"scanner", ScanUnit},
     {"form_parser", ParseFormObject},
+    {"form_parser_diff", ParseFormObjectBothWays},
     {"binary_reader", ReadBinaryForm},
     {"text_to_binary", TextToBinaryRoundTrip},
     {"unit_rewrite", RewriteUnitFile},
