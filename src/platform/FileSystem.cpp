@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,7 +80,78 @@ class TDiskWriteFile : public TWriteFile {
   int fd_;
 };
 
+// Copies the rest of In to Out: sendfile for up to Size bytes, then plain reads to the end
+// for what sendfile cannot take (a file that reports no size, a file system without it).
+bool CopyData(int In, int Out, off_t Size, std::string* Err) {
+  off_t Left = Size;
+  while (Left > 0) {
+    ssize_t N = ::sendfile(Out, In, nullptr, static_cast<size_t>(Left));
+    if (N < 0) {
+      if (errno == EINTR) continue;
+      if ((errno == EINVAL || errno == ENOSYS) && Left == Size) break;
+      SetErrno(Err, errno);
+      return false;
+    }
+    if (N == 0) return true;  // the file got shorter meanwhile
+    Left -= N;
+  }
+  if (Left == 0 && Size > 0) return true;
+  char Buf[65536];
+  for (;;) {
+    ssize_t N = ::read(In, Buf, sizeof Buf);
+    if (N < 0) {
+      if (errno == EINTR) continue;
+      SetErrno(Err, errno);
+      return false;
+    }
+    if (N == 0) return true;
+    for (ssize_t Done = 0; Done < N;) {
+      ssize_t W = ::write(Out, Buf + Done, static_cast<size_t>(N - Done));
+      if (W < 0) {
+        if (errno == EINTR) continue;
+        SetErrno(Err, errno);
+        return false;
+      }
+      Done += W;
+    }
+  }
+}
+
 }  // namespace
+
+TDiskFileSystem::TCopyResult TDiskFileSystem::CopyToNewFile(const std::string& Src,
+                                                            const std::string& Dst,
+                                                            std::string* Err) {
+  // A copy to a name that is free (a backup, a side file) cannot meet a read-only file or the
+  // source itself there, so the checks of the general way are left out: one open of each
+  // file, the source's permissions, the data.
+  int In = ::open(Src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (In < 0) return TCopyResult::NotTried;
+  struct stat St {};
+  if (::fstat(In, &St) != 0 || !S_ISREG(St.st_mode)) {
+    ::close(In);
+    return TCopyResult::NotTried;
+  }
+  int Out = ::open(Dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IWUSR);
+  if (Out < 0) {
+    ::close(In);
+    return TCopyResult::NotTried;
+  }
+  bool Ok = true;
+  if (::fchmod(Out, St.st_mode & 07777) != 0) {
+    SetErrno(Err, errno);
+    Ok = false;
+  }
+  Ok = Ok && CopyData(In, Out, St.st_size, Err);
+  ::close(In);
+  if (::close(Out) != 0 && Ok) {
+    SetErrno(Err, errno);
+    Ok = false;
+  }
+  // The file is ours: a half copy is not left behind.
+  if (!Ok) ::unlink(Dst.c_str());
+  return Ok ? TCopyResult::Copied : TCopyResult::Failed;
+}
 
 const char* FileOpName(TFileOp Op) {
   switch (Op) {
@@ -140,27 +212,37 @@ bool TDiskFileSystem::ReadFile(const std::string& Path, std::string& Contents, s
   };
   if (St.st_size > 0 && static_cast<std::uint64_t>(St.st_size) > kMaxReadBytes)
     return TooLarge(static_cast<std::uint64_t>(St.st_size));
-  char Buf[65536];
+  // Read straight into Contents, sized so that the read after the last byte finds the end
+  // without growing it; a file that grows meanwhile (or a device) reads on in 64 KiB steps.
+  size_t Have = 0;
+  size_t Room = St.st_size > 0 ? static_cast<size_t>(St.st_size) + 1 : 65536;
   for (;;) {
-    ssize_t N = ::read(Fd, Buf, sizeof Buf);
+    if (Contents.size() < Have + Room) Contents.resize(Have + Room);
+    ssize_t N = ::read(Fd, Contents.data() + Have, Contents.size() - Have);
     if (N < 0) {
       if (errno == EINTR) continue;
       int Code = errno;
       ::close(Fd);
+      Contents.clear();
       SetErrno(Err, Code);
       return false;
     }
     if (N == 0) break;
+    Have += static_cast<size_t>(N);
     // A file that grows while it is read (or a device) is held to the same bound.
-    if (Contents.size() + static_cast<size_t>(N) > kMaxReadBytes)
-      return TooLarge(Contents.size() + static_cast<size_t>(N));
-    Contents.append(Buf, static_cast<size_t>(N));
+    if (Have > kMaxReadBytes) return TooLarge(Have);
+    Room = Have < Contents.size() ? 0 : 65536;
   }
+  Contents.resize(Have);
   ::close(Fd);
   return true;
 }
 
 std::unique_ptr<TWriteFile> TDiskFileSystem::CreateFile(const std::string& Path, std::string* Err) {
+  // A file that is not there yet (the usual case: outputs in a fresh folder) is made without
+  // asking first whether one is in the way; anything else takes the checked way below.
+  int New = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (New >= 0) return std::make_unique<TDiskWriteFile>(New);
   if (IsReadOnlyFile(Path, true)) {
     SetErr(Err, kAccessDenied);
     return nullptr;
@@ -174,6 +256,14 @@ std::unique_ptr<TWriteFile> TDiskFileSystem::CreateFile(const std::string& Path,
 }
 
 bool TDiskFileSystem::CopyFile(const std::string& Src, const std::string& Dst, std::string* Err) {
+  switch (CopyToNewFile(Src, Dst, Err)) {
+    case TCopyResult::Copied:
+      return true;
+    case TCopyResult::Failed:
+      return false;
+    case TCopyResult::NotTried:
+      break;
+  }
   if (IsReadOnlyFile(Dst, true)) {
     SetErr(Err, kAccessDenied);
     return false;
@@ -213,7 +303,8 @@ bool TDiskFileSystem::RemoveFile(const std::string& Path, std::string* Err) {
     SetErrno(Err, EISDIR);
     return false;
   }
-  if (IsReadOnlyFile(Path, false)) {
+  // Read-only in the sense of note [read-only files], told from the same look.
+  if (S_ISREG(St.st_mode) && (St.st_mode & S_IWUSR) == 0) {
     SetErr(Err, kAccessDenied);
     return false;
   }

@@ -142,6 +142,14 @@ class TDiskFileSystem : public TFileSystem {
                std::string* Err = nullptr) override;
   TFileKind Stat(const std::string& Path) override;
   std::string TempPath() override;
+
+ private:
+  /// How the quick copy of CopyFile went.
+  enum class TCopyResult { Copied, Failed, NotTried };
+  /// Copies Src to Dst when Src is a file and Dst does not exist yet; NotTried (nothing
+  /// changed) otherwise, for the general way to handle.
+  static TCopyResult CopyToNewFile(const std::string& Src, const std::string& Dst,
+                                   std::string* Err);
 };
 
 /// A file system held in memory, for tests that must not touch the disk. Paths use one

@@ -147,7 +147,7 @@ void TComponentReplacer::CreateBackupFolder() {
   FPreviousUndo.Clear();
   if (!FOptions->MakeBackup || FDryRun) return;
   FLog.WriteLine(res::SLogCreatingBackupFolder);
-  if (FOptions->BackupDir.empty() || !ForceDir(FOptions->BackupDir))
+  if (FOptions->BackupDir.empty() || !ForceDir(FOptions->BackupDir, FMadeDirs))
     throw EFCreateError(res::SFailedCreateDir);
   // See note [oldest backup wins]: an undo file we cannot read stops the run here, before any
   // file is read or changed, since going on could overwrite the only copies of the originals.
@@ -174,7 +174,7 @@ void TComponentReplacer::BackupFile(const std::string& FileName) {
     throw EUndoFileError(Format(res::SUndoNameWithEquals, FileName.c_str()));
   std::string B = BackupNameOf(FileName);
   TFaultStepScope Step(TFaultStep::BackupCopy);
-  ForceDir(ExtractFileDir(B));
+  ForceDir(ExtractFileDir(B), FMadeDirs);
   // A failed copy stops the run: the original is replaced at the end of the run, and without
   // its copy there would be nothing to restore it from.
   std::string Err;

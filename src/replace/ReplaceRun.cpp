@@ -133,6 +133,9 @@ bool TComponentReplacer::Replace() {
   FFailed.clear();
   FLogFileName.clear();
   FUndoFilePath.clear();
+  // Folders and listings are learnt afresh in every run: the user may have changed the tree.
+  FMadeDirs.clear();
+  FListedDir.clear();
   const bool Backups = Opt.MakeBackup && !FDryRun;
 
   // A dry run leaves the user's folders alone, its log included, unless told where to log.
@@ -151,7 +154,12 @@ bool TComponentReplacer::Replace() {
     TScopeGuard StopGuard([this] {
       FLog.Close();
       StopWait();
+      FKeepListing = false;
+      FListedDir.clear();
+      FListedEntries.clear();
+      FMadeDirs.clear();
     });
+    FKeepListing = true;
     InitUnitList();
     TScopeGuard FilesGuard([this] { FFiles.Clear(); });
     CreateBackupFolder();
@@ -186,7 +194,7 @@ bool TComponentReplacer::Replace() {
       std::string OutDir = T;
       if (!Rel.empty()) {
         OutDir = JoinPath(T, Rel);
-        ForceDir(OutDir);
+        ForceDir(OutDir, FMadeDirs);
       }
       ReportProgress(static_cast<std::size_t>(I), static_cast<std::size_t>(FFiles.Count()), Entry);
       const int Before = FChangedFiles;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "parsing/FormParser.h"
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "replace/ReplaceOptions.h"
 #include "util/LogWriter.h"
 #include "util/StringList.h"
@@ -221,6 +223,17 @@ class TComponentReplacer {
   TConversionReport* FReport = nullptr;
   /// Line of the comment ProcessComment is working on, for the report.
   int FReportLine = 1;
+  /// Folders the current run has made or found (temporary and backup trees), so that each is
+  /// asked for once per run rather than once per file.
+  std::set<std::string> FMadeDirs;
+  /// During a run, the last folder listed to find a form file by letter case, and its entries;
+  /// the run writes nothing into the users' folders before its end, so a listing holds for the
+  /// whole run. Outside a run every look-up lists afresh.
+  bool FKeepListing = false;
+  /// The folder FListedEntries lists; empty for none.
+  std::string FListedDir;
+  /// The entries of FListedDir.
+  std::vector<TDirEntry> FListedEntries;
 
  public:
 

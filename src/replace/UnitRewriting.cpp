@@ -64,18 +64,24 @@ bool Contains(const std::vector<std::string>& names, std::string_view name) {
 
 // A form file as named, or, on a file system that tells letter case apart, the one file of
 // its folder whose name differs only in case (the first in name order when there are several).
-// Empty when there is none.
-std::string FindFormFile(const std::string& path) {
+// Empty when there is none. With Keep, the folder's listing is kept in ListedDir and Entries
+// and used again while the next forms are in the same folder.
+std::string FindFormFile(const std::string& path, bool Keep, std::string& ListedDir,
+                         std::vector<TDirEntry>& Entries) {
   TFileSystem& fs = FileSystem();
   if (fs.FileExists(path)) return path;
-  const std::string dir = ExtractFileDir(path);
+  std::string dir = ExtractFileDir(path);
+  if (dir.empty()) dir = ".";
   const std::string name = ExtractFileName(path);
-  std::vector<TDirEntry> entries;
-  if (!fs.ListDir(dir.empty() ? "." : dir, entries)) return {};
+  if (!Keep || dir != ListedDir) {
+    ListedDir.clear();
+    if (!fs.ListDir(dir, Entries)) return {};
+    if (Keep) ListedDir = dir;
+  }
   std::string best;
-  for (const TDirEntry& e : entries)
+  for (const TDirEntry& e : Entries)
     if (!e.IsDir && SameText(e.Name, name) && (best.empty() || e.Name < best)) best = e.Name;
-  return best.empty() ? std::string() : JoinPath(dir, best);
+  return best.empty() ? std::string() : JoinPath(ExtractFileDir(path), best);
 }
 
 struct Token {
@@ -113,7 +119,7 @@ void TComponentReplacer::ProcessComment(std::string& Token, const std::string& F
       form = JoinPath(ExtractFileDir(FileName),
                       Token.substr(start, dot - start) + Token.substr(dot, 4));
     }
-    const std::string found = FindFormFile(form);
+    const std::string found = FindFormFile(form, FKeepListing, FListedDir, FListedEntries);
     // A form named twice (two directives, or two units sharing it) is rewritten once.
     if (!found.empty() && std::find(FFiles.begin(), FFiles.end(), found) == FFiles.end())
       FFiles.Add(found);

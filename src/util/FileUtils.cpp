@@ -110,18 +110,30 @@ std::string JoinPath(const std::string& Dir, const std::string& Name, const TPat
 }
 
 bool ForceDir(const std::string& Path, const TPathRules& Rules) {
+  std::set<std::string> Made;
+  return ForceDir(Path, Made, Rules);
+}
+
+bool ForceDir(const std::string& Path, std::set<std::string>& Made, const TPathRules& Rules) {
+  if (Made.count(Path)) return true;
+  // Every folder from the top down, asking the disk only about those not seen before.
+  auto Make = [&Made](const std::string& Dir) {
+    if (Made.count(Dir)) return true;
+    if (!MakeOne(Dir)) return false;
+    Made.insert(Dir);
+    return true;
+  };
   for (size_t I = 0; I < Path.size(); ++I) {
     if (Path[I] != Rules.Sep) continue;
     // The root of a drive ("C:\") or, on POSIX, the root "/" is never created.
     bool DriveRoot = Rules.Drives ? (I == 2 && Path[1] == ':') : I == 0;
     if (DriveRoot) continue;
-    bool Made = MakeOne(Path.substr(0, I));
-    if (!Made) return false;
+    if (!Make(Path.substr(0, I))) return false;
     if (I + 1 == Path.size()) return true;
   }
   if (Rules.Drives && Path.size() == 3 && Path[1] == ':') return true;
   if (!Path.empty() && Path.back() == Rules.Sep) return true;  // "/" alone
-  return MakeOne(Path);
+  return Make(Path);
 }
 
 std::string CreateTempDir(const std::string& Prefix, unsigned Unique, const TPathRules& Rules) {

@@ -4,6 +4,7 @@
 // POSIX paths ("/", where the root "/" plays the part of a drive root). They default to the
 // rules of the platform we run on. Folder functions go through FileSystem() and never raise.
 
+#include <set>
 #include <string>
 
 namespace vkr {
@@ -27,6 +28,10 @@ std::string JoinPath(const std::string& Dir, const std::string& Name,
                      const TPathRules& Rules = NativePathRules());
 /// Creates the folder Path with every missing folder above it; true when it exists at the end.
 bool ForceDir(const std::string& Path, const TPathRules& Rules = NativePathRules());
+/// ForceDir for a run that makes many folders: the folders in Made (made or found by earlier
+/// calls of the same run) are taken as there, and those this call makes or finds are added.
+bool ForceDir(const std::string& Path, std::set<std::string>& Made,
+              const TPathRules& Rules = NativePathRules());
 /// Makes a new, empty folder in the temporary folder named from Prefix (its first three
 /// characters) and Unique (in hexadecimal), trying following numbers while a folder of the name
 /// exists; returns its full name, or empty on failure.

@@ -203,6 +203,38 @@ TEST(DiskFileSystem, WritingThroughALinkRespectsTheTargetsReadOnlyMark) {
   EXPECT_EQ(Fs.Stat(Target), TFileKind::File);
 }
 
+TEST(DiskFileSystem, ACopyToANewNameTakesTheBytesAndPermissionsOfTheSource) {
+  TTempFolder T;
+  TDiskFileSystem Fs;
+  std::string Large(200000, '\0');
+  for (size_t I = 0; I < Large.size(); ++I) Large[I] = static_cast<char>(I * 7 + I / 251);
+  struct Case {
+    const char* Name;
+    std::string Data;
+    mode_t Mode;
+  };
+  for (const Case& C : {Case{"empty", "", 0644}, Case{"large", Large, 0755},
+                        Case{"readonly", "keep\r\n", 0444}, Case{"private", "x", 0600}}) {
+    const std::string Src = T.Path() + "/" + C.Name, Dst = Src + ".copy";
+    ASSERT_TRUE(Fs.WriteFile(Src, C.Data));
+    ASSERT_EQ(::chmod(Src.c_str(), C.Mode), 0);
+    std::string Err;
+    ASSERT_TRUE(Fs.CopyFile(Src, Dst, &Err)) << C.Name << ": " << Err;
+    std::string Back;
+    ASSERT_TRUE(Fs.ReadFile(Dst, Back)) << C.Name;
+    EXPECT_EQ(Back, C.Data) << C.Name;
+    struct stat St {};
+    ASSERT_EQ(::stat(Dst.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, C.Mode) << C.Name;
+  }
+  // A folder is no source, and the failed copy leaves nothing behind.
+  ASSERT_EQ(Fs.MakeDir(T.Path() + "/dir"), TMakeDirResult::Created);
+  std::string Err;
+  EXPECT_FALSE(Fs.CopyFile(T.Path() + "/dir", T.Path() + "/dir.copy", &Err));
+  EXPECT_FALSE(Err.empty());
+  EXPECT_EQ(Fs.Stat(T.Path() + "/dir.copy"), TFileKind::None);
+}
+
 TEST(DiskFileSystem, TempPathEndsWithASeparator) {
   TDiskFileSystem Fs;
   std::string T = Fs.TempPath();

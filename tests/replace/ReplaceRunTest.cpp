@@ -140,6 +140,30 @@ TEST_F(ReplaceRunTest, SubfoldersAreMirroredIntoTempAndBackups) {
   EXPECT_FALSE(TempLeft());
 }
 
+TEST_F(ReplaceRunTest, ASecondRunFindsTheTreeAsItIsThen) {
+  // A run learns which folders it made and what a folder lists; the next run of the same
+  // replacer must not trust that: here the backups and the temporary folder are gone, and a
+  // form found only by its letter case has come into a folder listed before.
+  Options.IncludeSubDirs = true;
+  Put("/src/Sub/Deep.pas", "unit Deep; var Q: TQuery;\r\n{$R *.DFM}\r\nend.");
+  Put("/src/Sub/Deep.dfm", "object Deep: TDeep\r\n  object Q: TQuery\r\n  end\r\nend\r\n");
+  ASSERT_TRUE(R.Replace());
+  EXPECT_NE(Mem.Contents("/src/Sub/Deep.dfm").find("TVKRQuery"), std::string::npos);
+  for (const char* F : {"/bak/Sub/Deep.~pas", "/bak/Sub/Deep.~dfm", "/bak/Main.~pas",
+                        "/bak/Main.~DFM", "/bak/RExpert.reu"})
+    ASSERT_TRUE(Mem.RemoveFile(F)) << F;
+  ASSERT_TRUE(Mem.RemoveDir("/bak/Sub"));
+  ASSERT_TRUE(Mem.RemoveDir("/bak"));
+  Put("/src/Sub/Two.pas", "unit Two; var Q: TQuery;\r\n{$R *.DFM}\r\nend.");
+  Put("/src/Sub/Two.dfm", "object Two: TTwo\r\n  object Q: TQuery\r\n  end\r\nend\r\n");
+
+  ASSERT_TRUE(R.Replace());
+  EXPECT_NE(Mem.Contents("/src/Sub/Two.dfm").find("TVKRQuery"), std::string::npos);
+  EXPECT_EQ(Mem.Contents("/bak/Sub/Two.~dfm"), Originals["/src/Sub/Two.dfm"]);
+  EXPECT_EQ(Mem.Contents("/bak/Sub/Two.~pas"), Originals["/src/Sub/Two.pas"]);
+  EXPECT_FALSE(TempLeft());
+}
+
 TEST_F(ReplaceRunTest, FoldersNamedLikeUnitsAreNoUnits) {
   Mem.MakeDir("/src/Old.pas", nullptr);
   Mem.MakeDir("/src/Old.pas/Inner.pas", nullptr);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/FileSystem.h"
 
@@ -150,6 +151,36 @@ TEST(FileUtils, ForceDirWithPosixPathsAndAFileInTheWay) {
   int Before = Fault.Count(TFileOp::MakeDir);
   EXPECT_FALSE(ForceDir("/q/r/s", Posix));
   EXPECT_EQ(Fault.Count(TFileOp::MakeDir) - Before, 1);
+}
+
+TEST(FileUtils, ForceDirWithinARunAsksOnlyForFoldersNotSeenYet) {
+  TMemFileSystem Mem('/');
+  TFaultFileSystem Fault(Mem);
+  TFileSystemScope Scope(Fault);
+  ASSERT_EQ(Mem.MakeDir("/a"), TMakeDirResult::Created);
+  std::set<std::string> Made;
+  auto Asked = [&](const std::string& Path) {
+    const int Before = Fault.Count(TFileOp::MakeDir);
+    EXPECT_TRUE(ForceDir(Path, Made, Posix)) << Path;
+    return Fault.Count(TFileOp::MakeDir) - Before;
+  };
+  EXPECT_EQ(Asked("/a/b/c"), 3) << "an existing folder is asked for once too";
+  EXPECT_EQ(Asked("/a/b/c"), 0);
+  EXPECT_EQ(Asked("/a/b/d/"), 1);
+  EXPECT_EQ(Asked("/a/b/d"), 0);
+  EXPECT_EQ(Mem.Stat("/a/b/d"), TFileKind::Directory);
+
+  // Another run starts knowing nothing, so a folder removed meanwhile is made again.
+  ASSERT_TRUE(Mem.RemoveDir("/a/b/c"));
+  Made.clear();
+  EXPECT_EQ(Asked("/a/b/c"), 3);
+  EXPECT_EQ(Mem.Stat("/a/b/c"), TFileKind::Directory);
+
+  // A folder that cannot be made is not taken as made.
+  ASSERT_TRUE(Mem.WriteFile("/a/f", ""));
+  EXPECT_FALSE(ForceDir("/a/f/g", Made, Posix));
+  EXPECT_EQ(Made.count("/a/f"), 0u);
+  EXPECT_EQ(Made.count("/a/f/g"), 0u);
 }
 
 TEST(FileUtils, CreateTempDirTakesTheNextFreeNumber) {
