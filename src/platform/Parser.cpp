@@ -133,6 +133,12 @@ void TParser::SetText(std::string Text) {
   ToBegin();
 }
 
+void TParser::Seek(size_t Pos) {
+  pos_ = std::min(Pos, text_.size());
+  prevPos_ = pos_;
+  token_ = {};
+}
+
 void TParser::SetSymbols(const TIntValueStringList* Table, const TCharSet& StartChars) {
   symbols_ = Table;
   symbolStart_ = StartChars;

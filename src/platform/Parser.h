@@ -71,6 +71,9 @@ class TParser {
   size_t Pos() const { return pos_; }
   /// Replaces the text and restarts at its beginning, keeping the configuration.
   void SetText(std::string Text);
+  /// Resumes tokenizing at offset Pos of the text (at most its length), as if the text began
+  /// there; token offsets stay offsets into the whole text.
+  void Seek(size_t Pos);
   /// The text being tokenized.
   const std::string& Text() const { return text_; }
 

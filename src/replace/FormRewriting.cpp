@@ -36,11 +36,12 @@ void DropLineIndent(std::string& Out) {
   if (i == 0 || Out[i - 1] == '\n' || Out[i - 1] == '\r') Out.resize(i);
 }
 
-// The 0-based offset at which scanning resumes after a parse that ended at the 1-based Pos.
-size_t ResumeOffset(const std::string& Text, int Pos) {
+// The 0-based offset at which scanning resumes after a parse that ended at the 1-based Pos;
+// the look back for the line's start stops at Base, where the scan last resumed.
+size_t ResumeOffset(const std::string& Text, size_t Base, int Pos) {
   size_t j = static_cast<size_t>(Pos - 1);
-  while (j > 0 && IsIndentChar(Text[j - 1])) --j;
-  if (j > 0 && (Text[j - 1] == '\n' || Text[j - 1] == '\r')) return j;
+  while (j > Base && IsIndentChar(Text[j - 1])) --j;
+  if (j > Base && (Text[j - 1] == '\n' || Text[j - 1] == '\r')) return j;
   return static_cast<size_t>(Pos - 1);
 }
 
@@ -68,11 +69,15 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
   size_t outPos = 0;
   TFormObject obj;
   std::string out;
-  std::string text = Text;
-  TPasParser parser(text);
+  out.reserve(Text.size() + Text.size() / 8);
+  TPasParser parser(Text);
+  // The scanner and the form parser both work on this one text; after a converted object the
+  // scan resumes behind it (at Base) rather than on a copy of the rest.
+  const std::string& text = parser.Text();
+  size_t base = 0;
   std::vector<std::string> warnings;
-  // Lines of the original text before the current text and up to Counted in it, for the
-  // report's line numbers (the text is cut after each converted object).
+  std::string objText, newName;
+  // Lines of the text up to Counted, for the report's line numbers.
   int linesBefore = 0;
   size_t counted = 0;
   auto lineAt = [&](size_t Offset) {
@@ -84,8 +89,7 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
   if (FReport) FReport->FormFile(IsBinary);
 
   for (int code = parser.GetNext(); code != tkEnd; code = parser.GetNext()) {
-    std::string token(parser.Token());
-    const std::string orig = token;
+    const std::string_view token = parser.Token();
     switch (code) {
       case tkIdent:
         if (obj.NameExpected) {
@@ -95,25 +99,20 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
         } else if (obj.TypeExpected) {
           obj.TypeName = token;
           obj.TypeExpected = false;
-          std::string newName;
-          if (FindClass(token, newName)) {
-            token = newName;
+          if (FindClass(obj.TypeName, newName)) {
+            const std::string& orig = obj.TypeName;
+            objText = newName;
             FFormParser->NewClassName = newName;
             int pos = static_cast<int>(objPos) + 1;
             const int line = FReport ? lineAt(objPos) : 0;
             if (FFormParser->Parse(text, "<object>", pos)) {
               ++changes;
-              FFormParser->WriteObject(depth, token);
+              FFormParser->WriteObject(depth, objText);
               if (FReport) FReport->ObjectConverted(line, obj.Name, orig, newName, *FFormParser);
               out.resize(outPos);
               DropLineIndent(out);  // see note [layout around a converted object]
-              const size_t resume = ResumeOffset(text, pos);
-              if (FReport) {
-                lineAt(resume);
-                counted = 0;
-              }
-              text = text.substr(resume);
-              parser.SetText(text);
+              base = ResumeOffset(text, base, pos);
+              parser.Seek(base);
               --depth;  // the parse consumed the object's END
             } else {
               // Only the class name changes; that is a change of the file all the same, so the
@@ -122,7 +121,7 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
               warnings.push_back(Format(res::SObjectNotConverted, obj.Name.c_str(), orig.c_str()));
               if (FReport) FReport->ObjectNotConverted(line, obj.Name, orig, newName);
             }
-            out += token;
+            out += objText;
             continue;
           }
         }
@@ -144,7 +143,6 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
       default:
         break;
     }
-    if (token != orig) ++changes;
     out += token;
   }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +116,24 @@ TEST(Parser, SetTextRestartsAndKeepsTheConfiguration) {
   EXPECT_EQ(p.GetNext(tok), tkEnd);
   p.ToBegin();
   EXPECT_EQ(p.GetNext(tok), 10);
+}
+
+TEST(Parser, SeekResumesAsIfTheTextBeganThereWithOffsetsIntoTheWholeText) {
+  const std::string text = "a := 'x y' -- c\nSELECT b";
+  for (size_t at = 0; at <= text.size() + 2; ++at) {
+    SqlLikeParser whole(text);
+    whole.GetNext();  // somewhere else first
+    whole.Seek(at);
+    const size_t from = std::min(at, text.size());
+    SqlLikeParser rest(text.substr(from));
+    for (;;) {
+      const int code = whole.GetNext();
+      ASSERT_EQ(code, rest.GetNext()) << at;
+      EXPECT_EQ(whole.Token(), rest.Token()) << at;
+      EXPECT_EQ(whole.PrevPos(), rest.PrevPos() + from) << at;
+      if (code == tkEnd) break;
+    }
+  }
 }
 
 }  // namespace
