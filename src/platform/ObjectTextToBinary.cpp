@@ -97,14 +97,17 @@ class TTextToBinary {
     std::uint8_t flags = IsWord("inherited") ? ffInherited : IsWord("inline") ? ffInline : 0;
     Advance();
     std::string name, className;
+    TFormToken classTok = tok_;
     if (IsSymbol(':')) {
       Advance();
+      classTok = tok_;
       className = TakeIdent("a class name", false);
     } else {
       std::string first = TakeIdent("an object name or a class name", false);
       if (IsSymbol(':')) {
         Advance();
         name = std::move(first);
+        classTok = tok_;
         className = TakeIdent("a class name", false);
       } else {
         className = std::move(first);
@@ -119,6 +122,10 @@ class TTextToBinary {
       hasPos = true;
       flags |= ffChildPos;
     }
+    // A reader tells the flags byte from the class name's length byte by its top four bits, so
+    // without flags in front a class name of 0xF0 bytes or more would read as flags.
+    if (flags == 0 && className.size() >= 0xF0)
+      lex_.Fail(classTok, "a class name of at most 239 characters");
     if (flags != 0) w_.WriteByte(0xF0 | flags);
     if (hasPos) w_.WriteInteger(position);
     w_.WriteShortString(className);

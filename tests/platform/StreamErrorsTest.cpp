@@ -128,6 +128,22 @@ TEST(StreamErrors, TextMessagesNameFileLineAndColumn) {
   }
 }
 
+// A stream tells an object's flags byte from its class name's length byte by the top four
+// bits: without flags, a class name of 240 bytes or more cannot be written.
+TEST(StreamErrors, ClassNamesLongEnoughToReadAsFlagsNeedFlagsInFront) {
+  const std::string Long(240, 'T');
+  EXPECT_EQ(TextError("object F: " + Long + "\r\nend"),
+            "F.dfm:1:11: expected a class name of at most 239 characters, found identifier " + Long);
+  EXPECT_EQ(TextError("object F: T\r\n  object " + Long + "\r\n  end\r\nend").substr(0, 70),
+            "F.dfm:2:10: expected a class name of at most 239 characters, found ide");
+  for (const std::string& Text : {"object F: " + Long.substr(1) + "\r\nend\r\n",
+                                  "inherited F: " + Long + "\r\nend\r\n",
+                                  "object F: " + Long + " [2]\r\nend\r\n"}) {
+    const std::string Stream = ObjectTextToBinary(Text, "F.dfm");
+    EXPECT_EQ(ObjectBinaryToText(Stream, "F.dfm"), Text);
+  }
+}
+
 TEST(StreamErrors, TrailingNulsAndEndOfFileMarksAreAccepted) {
   EXPECT_NO_THROW(ObjectTextToBinary(FormText("") + std::string("\0\0\x1a", 3)));
 }
