@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "parsing/PasParser.h"
+#include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "platform/FormResource.h"
 #include "platform/ObjectBinaryToText.h"
@@ -175,20 +176,29 @@ void TComponentReplacer::SaveForm(const std::string& Out, const std::string& Out
   }
 }
 
-void TComponentReplacer::ScanDatabases(const std::string& FileName) {
+void TComponentReplacer::LoadForm(const std::string& FileName, TFormText& Form) {
   std::string bytes, err;
-  if (!FileSystem().ReadFile(FileName, bytes, &err)) {
-    throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), err.c_str()));
+  {
+    TFaultStepScope step(TFaultStep::Read);
+    if (!FileSystem().ReadFile(FileName, bytes, &err))
+      throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), err.c_str()));
   }
-  TRCData rc;
-  std::string text;
-  Encoding enc;
-  bool isBinary;
-  ReadForm(bytes, rc, text, enc, isBinary, FileName);
-  size_t nul = text.find('\0');
-  if (nul != std::string::npos) text.resize(nul);
+  ReadForm(bytes, Form.RC, Form.Text, Form.Enc, Form.IsBinary, FileName);
+  size_t nul = Form.Text.find('\0');
+  if (nul != std::string::npos) Form.Text.resize(nul);
+}
 
-  TPasParser parser(text);
+void TComponentReplacer::ScanDatabases(const std::string& FileName) {
+  TFormText form;
+  LoadForm(FileName, form);
+  ScanDatabases(form);
+}
+
+void TComponentReplacer::ScanDatabases(const TFormText& Form) {
+  // The class name below is an identifier token of the text, so a text without it has no
+  // TDatabase object, and most forms are passed over without being tokenized.
+  if (Form.Text.find("TDatabase") == std::string::npos) return;
+  TPasParser parser(Form.Text);
   parser.KeepStringQuotes = false;
   TFormObject obj;
   std::string root;

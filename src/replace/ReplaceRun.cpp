@@ -44,6 +44,16 @@ class TScopeGuard {
   std::function<void()> FDone;
 };
 
+// Note [forms read once]
+// Before the first form is rewritten, the pre-scan reads every form of the work list (binary
+// ones turned into text) to learn the TDatabase objects of the project. The rewriting then
+// takes the text the pre-scan made rather than reading and converting the file a second time,
+// for as many forms, in list order, as fit in FKeptFormBytes of text (a few megabytes): the
+// memory a run takes must not grow with the project. Forms beyond that are read and converted
+// again when their turn comes. The pre-scan's reads are the run's reads of those files (step
+// "read"), so a run over forms that all fit reads every file once, in list order, as the
+// fault steps count them.
+
 bool IsUnitExt(const std::string& FileName) {
   std::string Ext = UpperCase(ExtractFileExt(FileName));
   return Ext == ".PAS" || Ext == ".DPR";
@@ -81,8 +91,15 @@ void TComponentReplacer::ScanFolder(const std::string& Dir, bool Recurse) {
   }
 }
 
-void TComponentReplacer::ProcessFile(const std::string& FileName, const std::string& OutDir) {
+void TComponentReplacer::ProcessFile(const std::string& FileName, const std::string& OutDir,
+                                     const TFormText* Read) {
   FLog.WriteLine(Format(res::SLogProcessingFile, FileName.c_str()));
+  if (Read && !IsUnitExt(FileName)) {
+    TFaultStepScope Step(TFaultStep::WriteOutput);
+    RewriteForm(Read->Text, JoinPath(OutDir, ExtractFileName(FileName)), Read->RC,
+                Read->IsBinary, Read->Enc);
+    return;
+  }
   std::string Bytes, Err;
   {
     TFaultStepScope Step(TFaultStep::Read);
@@ -178,10 +195,24 @@ bool TComponentReplacer::Replace() {
     FDatabases.Clear();
     const int N0 = FFiles.Count();
     bool PreScan = Opt.Dest == sdProject;
+    // See note [forms read once]: the forms the pre-scan read, by position after N0.
+    std::vector<TFormText> Kept;
+    std::vector<bool> KeptAt;
+    std::size_t KeptBytes = 0;
     for (int I = 0; I < FFiles.Count();) {
       const std::string Entry = FFiles[I];
       if (PreScan && I >= N0) {
-        ScanDatabases(Entry);
+        TFormText Form;
+        LoadForm(Entry, Form);
+        ScanDatabases(Form);
+        Kept.emplace_back();
+        if (KeptBytes + Form.Text.size() <= FKeptFormBytes) {
+          KeptBytes += Form.Text.size();
+          Kept.back() = std::move(Form);
+          KeptAt.push_back(true);
+        } else {
+          KeptAt.push_back(false);
+        }
         if (I == FFiles.Count() - 1) {
           PreScan = false;
           I = N0;
@@ -199,7 +230,10 @@ bool TComponentReplacer::Replace() {
       ReportProgress(static_cast<std::size_t>(I), static_cast<std::size_t>(FFiles.Count()), Entry);
       const int Before = FChangedFiles;
       if (FReport) FReport->BeginFile(Entry);
-      ProcessFile(Entry, OutDir);
+      const std::size_t At = static_cast<std::size_t>(I - N0);
+      const bool Ready = I >= N0 && At < KeptAt.size() && KeptAt[At];
+      ProcessFile(Entry, OutDir, Ready ? &Kept[At] : nullptr);
+      if (Ready) Kept[At] = TFormText();  // its memory is not needed any more
       const bool Changed = FChangedFiles > Before;
       if (FReport) FReport->EndFile(Changed);
       FProcessed.emplace_back(Entry, Changed);

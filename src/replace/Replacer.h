@@ -132,6 +132,16 @@ class TComponentReplacer {
   /// EStreamError, naming FileName, for a malformed binary form.
   static void ReadForm(std::string_view Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
                        bool& IsBinary, const std::string& FileName = {});
+  /// A form file read and turned into text (cut at its first NUL), as the rewriting takes it.
+  struct TFormText {
+    std::string Text;                   ///< the form as text
+    TRCData RC;                         ///< the resource header of a binary form
+    Encoding Enc = Encoding::Default;   ///< the encoding of a text form
+    bool IsBinary = false;              ///< the file is a binary form
+  };
+  /// Reads the form file FileName (a step "read" of the run) into Form with ReadForm; raises
+  /// EFOpenError when it cannot be read and EStreamError for a malformed binary form.
+  void LoadForm(const std::string& FileName, TFormText& Form);
   /// Rewrites the form text Text (cut at its first NUL) into OutName: every object of a mapped
   /// class is converted by the form parser. Writes OutName (binary with RC's name, or text in
   /// Enc) only when something changed, logs the count and counts the file in FChangedFiles.
@@ -143,6 +153,8 @@ class TComponentReplacer {
   /// Records in FDatabases, for every TDatabase object of the form file FileName, its
   /// DatabaseName value = Root.Object. Raises EFOpenError when the file cannot be read.
   void ScanDatabases(const std::string& FileName);
+  /// ScanDatabases over a form already read.
+  void ScanDatabases(const TFormText& Form);
 
   // Backup, undo file and restore
 
@@ -173,8 +185,10 @@ class TComponentReplacer {
   /// Appends the .PAS and .DPR files of Dir (and, with Recurse, of its subfolders, depth
   /// first) to the work list.
   void ScanFolder(const std::string& Dir, bool Recurse);
-  /// Rewrites one work-list file into OutDir (a unit, or a form file by any other extension).
-  void ProcessFile(const std::string& FileName, const std::string& OutDir);
+  /// Rewrites one work-list file into OutDir (a unit, or a form file by any other extension);
+  /// a form file the pre-scan has read already comes as Read and is not read again.
+  void ProcessFile(const std::string& FileName, const std::string& OutDir,
+                   const TFormText* Read = nullptr);
   /// Puts every changed file of the temporary folder T in place of its original; the files
   /// that could not be put in place are logged and kept in FailedFiles.
   void ReplaceOriginals(const std::string& T);
@@ -223,6 +237,9 @@ class TComponentReplacer {
   TConversionReport* FReport = nullptr;
   /// Line of the comment ProcessComment is working on, for the report.
   int FReportLine = 1;
+  /// Text of forms, at most, that the pre-scan keeps for the rewriting (note [forms read
+  /// once] in ReplaceRun.cpp).
+  std::size_t FKeptFormBytes = 8u << 20;
   /// Folders the current run has made or found (temporary and backup trees), so that each is
   /// asked for once per run rather than once per file.
   std::set<std::string> FMadeDirs;

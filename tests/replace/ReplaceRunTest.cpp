@@ -226,6 +226,62 @@ TEST_F(ReplaceRunTest, ProjectModeRewritesUnitsThenFormsAndKeepsSameNamesApart) 
   EXPECT_EQ(Log[9], "Processing file: /src/Main.DFM");
 }
 
+// A replacer whose pre-scan keeps at most Bytes of form text for the rewriting.
+struct TKeepingReplacer : TComponentReplacer {
+  TKeepingReplacer(TReplaceOptions& Options, std::size_t Bytes)
+      : TComponentReplacer(FormParserClass(), "DBTables", ", VKR", Options) {
+    AddClass("TQuery", "TVKRQuery");
+    AddClass("TDatabase", "TVKRConnection");
+    Log().Clock = [] { return std::string("NOW"); };
+    FKeptFormBytes = Bytes;
+  }
+};
+
+TEST_F(ReplaceRunTest, ProjectFormsAreReadOnceWhenTheyFitAndAgainOtherwiseToTheSameResult) {
+  // Main.DFM's query names a database that only the data module, later in the list, defines;
+  // the pre-scan must have seen it before Main.DFM is rewritten, whichever way the form
+  // comes to the rewriting.
+  Put("/src/Main.DFM",
+      "object Main: TMain\r\n  object Q: TQuery\r\n    DatabaseName = 'Sales'\r\n  end\r\nend\r\n");
+  Put("/src/DM.pas", "unit DM;\r\ninterface\r\n{$R *.dfm}\r\nend.\r\n");
+  Put("/src/DM.dfm",
+      "object DataModule1: TDataModule1\r\n  object Database1: TDatabase\r\n"
+      "    DatabaseName = 'Sales'\r\n  end\r\nend\r\n");
+  auto Host = THostIDE::Create();
+  BorlandIDEServices = Host->AsServices();
+  Host->OpenProjectUnits("/src/P.dpr", {{"Main", "", "/src/Main.pas"}, {"DM", "", "/src/DM.pas"}});
+  Options.Dest = sdProject;
+  Options.Units = "Main.pas\r\nDM.pas";
+
+  const std::size_t MainSize = Originals["/src/Main.DFM"].size();
+  std::map<std::string, std::string> First;
+  // Nothing kept, the first form only, both.
+  for (std::size_t Keep : {std::size_t{0}, MainSize, std::size_t{8} << 20}) {
+    SCOPED_TRACE(Keep);
+    for (const auto& [Path, Text] : Originals) Mem.WriteFile(Path, Text);
+    for (const char* F : {"/bak/Main.~pas", "/bak/Main.~DFM", "/bak/DM.~dfm", "/bak/RExpert.reu"})
+      Mem.RemoveFile(F, nullptr);
+    TKeepingReplacer K(Options, Keep);
+    const std::size_t CallsBefore = Fault.Calls().size();
+    ASSERT_TRUE(K.Replace());
+    std::map<std::string, int> Reads;
+    for (std::size_t I = CallsBefore; I < Fault.Calls().size(); ++I)
+      if (Fault.Calls()[I].Op == TFileOp::Read) ++Reads[Fault.Calls()[I].Path];
+    EXPECT_EQ(Reads["/src/Main.DFM"], Keep >= MainSize ? 1 : 2);
+    EXPECT_EQ(Reads["/src/DM.dfm"], Keep > MainSize ? 1 : 2);
+    EXPECT_EQ(Reads["/src/Main.pas"], 1);
+    EXPECT_NE(Mem.Contents("/src/Main.DFM").find("DataModule1.Database1"), std::string::npos)
+        << Mem.Contents("/src/Main.DFM");
+    std::map<std::string, std::string> Now;
+    for (const char* F : {"/src/Main.DFM", "/src/DM.dfm", "/src/Main.pas", "/bak/RExpert.reu"})
+      Now[F] = Mem.Contents(F);
+    Now["log"] = Mem.Contents("/src/Wiz_Log.txt");
+    if (First.empty()) First = Now;
+    EXPECT_EQ(Now, First);
+  }
+  BorlandIDEServices.reset();
+}
+
 TEST_F(ReplaceRunTest, ARunWithoutChangesWritesNothingOfTheUsers) {
   Mem.RemoveFile("/src/Main.pas", nullptr);
   Mem.RemoveFile("/src/Main.DFM", nullptr);
