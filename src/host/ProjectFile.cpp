@@ -4,7 +4,9 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <utility>
 
 #include "platform/Exception.h"
 #include "util/StringUtils.h"
@@ -111,10 +113,76 @@ std::string FindFolded(const fs::path& Dir, const std::string& Name) {
   return *std::min_element(Hits.begin(), Hits.end());
 }
 
+// Where resolving a path has got to: the folder reached so far, and whether every part up to
+// it was found on the disk (once one is missing, the rest cannot be there either).
+struct TResolved {
+  fs::path Cur;
+  bool Matching = true;
+};
+
+// The start of resolving the relative path P (separators already "/") against BaseDir.
+TResolved ResolveStart(const std::string& BaseDir, const fs::path& P) {
+  TResolved R;
+  R.Cur = P.is_absolute() ? P.root_path() : fs::absolute(BaseDir).lexically_normal();
+  if (!R.Cur.has_filename() && R.Cur.has_relative_path()) R.Cur = R.Cur.parent_path();
+  return R;
+}
+
+// Resolves the parts of P one by one from R, each as the disk spells it.
+void ResolveParts(TResolved& R, const fs::path& P) {
+  for (const fs::path& Part : P.relative_path()) {
+    std::string Name = Part.string();
+    if (Name.empty() || Name == ".") continue;
+    if (Name == "..") {
+      if (R.Cur.has_relative_path()) R.Cur = R.Cur.parent_path();
+      continue;
+    }
+    std::error_code Ec;
+    if (R.Matching && !fs::exists(R.Cur / Name, Ec)) {
+      std::string Hit = FindFolded(R.Cur, Name);
+      if (Hit.empty())
+        R.Matching = false;
+      else
+        Name = Hit;
+    }
+    R.Cur /= Name;
+  }
+}
+
+// Resolves the paths of one project file: the folder part of each path once per folder, then
+// the file name, with the same result as ResolveWindowsPath.
+class TFolderResolver {
+ public:
+  explicit TFolderResolver(std::string BaseDir) : FBaseDir(std::move(BaseDir)) {}
+
+  std::string Resolve(const std::string& Path) {
+    std::string P = Path;
+    std::replace(P.begin(), P.end(), '\\', '/');
+    // The folder part (up to and with the last separator) is resolved once per folder; only
+    // the file name is looked up for every file.
+    const size_t Slash = P.rfind('/');
+    const std::string Folder = Slash == std::string::npos ? std::string() : P.substr(0, Slash + 1);
+    auto It = FFolders.find(Folder);
+    if (It == FFolders.end()) {
+      TResolved R = ResolveStart(FBaseDir, fs::path(P));
+      ResolveParts(R, fs::path(Folder));
+      It = FFolders.emplace(Folder, std::make_pair(R.Cur, R.Matching)).first;
+    }
+    TResolved R{It->second.first, It->second.second};
+    ResolveParts(R, fs::path(P.substr(Folder.size())));
+    return R.Cur.lexically_normal().string();
+  }
+
+ private:
+  std::string FBaseDir;
+  std::map<std::string, std::pair<fs::path, bool>> FFolders;
+};
+
 }  // namespace
 
 std::vector<TProjectUnit> ParseProjectUnits(const std::string& Text, const std::string& ProjectDir) {
   std::vector<TProjectUnit> Units;
+  TFolderResolver Folders(ProjectDir);
   ProjectLexer Lex(Text);
   Tok T = Lex.Next();
   // The first uses (program, library) or contains (package) clause lists the modules.
@@ -132,7 +200,7 @@ std::vector<TProjectUnit> ParseProjectUnits(const std::string& Text, const std::
       T = Lex.Next();
       if (T.Kind != TokKind::String) break;
       U.InPath = T.Text;
-      U.FileName = ResolveWindowsPath(ProjectDir, U.InPath);
+      U.FileName = Folders.Resolve(U.InPath);
       Units.push_back(std::move(U));
       T = Lex.Next();
     }
@@ -154,28 +222,9 @@ std::vector<TProjectUnit> ReadProjectUnits(const std::string& FileName) {
 std::string ResolveWindowsPath(const std::string& BaseDir, const std::string& Path) {
   std::string P = Path;
   std::replace(P.begin(), P.end(), '\\', '/');
-  fs::path Rel(P);
-  fs::path Cur = Rel.is_absolute() ? Rel.root_path() : fs::absolute(BaseDir).lexically_normal();
-  if (!Cur.has_filename() && Cur.has_relative_path()) Cur = Cur.parent_path();
-  bool Matching = true;  // once a part is missing, the rest cannot exist either
-  for (const fs::path& Part : Rel.relative_path()) {
-    std::string Name = Part.string();
-    if (Name.empty() || Name == ".") continue;
-    if (Name == "..") {
-      if (Cur.has_relative_path()) Cur = Cur.parent_path();
-      continue;
-    }
-    std::error_code Ec;
-    if (Matching && !fs::exists(Cur / Name, Ec)) {
-      std::string Hit = FindFolded(Cur, Name);
-      if (Hit.empty())
-        Matching = false;
-      else
-        Name = Hit;
-    }
-    Cur /= Name;
-  }
-  return Cur.lexically_normal().string();
+  TResolved R = ResolveStart(BaseDir, fs::path(P));
+  ResolveParts(R, fs::path(P));
+  return R.Cur.lexically_normal().string();
 }
 
 }  // namespace vkr

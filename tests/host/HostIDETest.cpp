@@ -103,6 +103,25 @@ TEST(ProjectFile, ReadsUsesClauseInOrderAndResolvesWindowsPaths) {
   EXPECT_EQ(Units[4].FileName, T.Str("app/Gone/None.pas"));
 }
 
+TEST(ProjectFile, UnitsSharingAFolderResolveEachAsTheirOwnPathWould) {
+  // A folder is resolved once for all the units in it; each file name is still looked up.
+  TempFolder T;
+  T.Write("app/Forms/A.pas", "");
+  T.Write("app/Forms/b.PAS", "");
+  T.Write("app/Top.pas", "");
+  std::string Dpr = T.Write("app/P.dpr",
+                            "program P;\r\nuses\r\n"
+                            "  A in 'FORMS\\A.pas', B in 'FORMS\\B.pas', C in 'FORMS\\C.pas',\r\n"
+                            "  D in 'Gone\\D.pas', E in 'Gone\\Top.pas', F in 'FORMS\\..\\Top.pas',\r\n"
+                            "  G in 'Forms\\A.pas';\r\nbegin\r\nend.\r\n");
+  std::vector<std::string> Got;
+  for (const auto& U : ReadProjectUnits(Dpr)) Got.push_back(U.FileName);
+  EXPECT_EQ(Got, (std::vector<std::string>{T.Str("app/Forms/A.pas"), T.Str("app/Forms/b.PAS"),
+                                           T.Str("app/Forms/C.pas"), T.Str("app/Gone/D.pas"),
+                                           T.Str("app/Gone/Top.pas"), T.Str("app/Top.pas"),
+                                           T.Str("app/Forms/A.pas")}));
+}
+
 TEST(ProjectFile, ClauseShapes) {
   struct Case {
     const char* Text;
