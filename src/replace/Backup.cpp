@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "host/IDEUtils.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
@@ -76,12 +78,21 @@ bool IsPairOfRun(const std::string& UndoFile, const std::string& Original,
 
 // Note [side files]
 // A file is replaced by copying its new content beside it, under SideName, and renaming that
-// over it. A run killed between the two leaves the side file behind; it holds converted text,
+// over it (a rewritten file on the original's volume is renamed over it directly). A run killed between the two leaves the side file behind; it holds converted text,
 // never anything of the user's. The next copy to that name truncates and rewrites it (the copy
 // replaces a regular file whole), so a new conversion starts from a clean side file, and a
 // restore removes the one beside every file it restores before it copies anything. A link of
 // that name is neither written through nor removed: the copy would write wherever the link
 // points and the rename would put the link in place of the file, so the replacement fails.
+
+// Whether Source and the folder of Target lie on one volume of the disk, so that a rename
+// from one to the other is possible (never for paths held only in memory).
+bool OnOneVolume(const std::string& Source, const std::string& Target) {
+  struct stat A {}, B {};
+  const std::string Dir = ExtractFileDir(Target);
+  return ::stat(Source.c_str(), &A) == 0 && ::stat(Dir.empty() ? "." : Dir.c_str(), &B) == 0 &&
+         A.st_dev == B.st_dev;
+}
 
 // The name beside Target under which its new content is prepared.
 std::string SideName(const std::string& Target) {
@@ -203,18 +214,24 @@ void TComponentReplacer::WriteUndoFile() {
 }
 
 bool TComponentReplacer::ReplaceFileAtomic(const std::string& Source, const std::string& Target,
-                                           std::string* Err) {
+                                           std::string* Err, bool MoveSource) {
   auto& Fs = FileSystem();
-  std::string Tmp = SideName(Target);
-  if (IsLinkOnDisk(Tmp)) {  // see note [side files]
-    if (Err) *Err = Format(res::SSideNameIsLink, Tmp.c_str());
-    return false;
-  }
   // The permissions are metadata the file-system interface does not carry; they are taken
   // from the disk when the target is there (a best effort: a failure changes nothing else).
   std::error_code Ec;
   auto Status = std::filesystem::status(Target, Ec);
   bool KeepPerms = !Ec && std::filesystem::is_regular_file(Status);
+  // A rename within one volume is atomic by itself: no copy, no side file.
+  if (MoveSource && OnOneVolume(Source, Target)) {
+    if (!Fs.RenameFile(Source, Target, Err)) return false;
+    if (KeepPerms) std::filesystem::permissions(Target, Status.permissions(), Ec);
+    return true;
+  }
+  std::string Tmp = SideName(Target);
+  if (IsLinkOnDisk(Tmp)) {  // see note [side files]
+    if (Err) *Err = Format(res::SSideNameIsLink, Tmp.c_str());
+    return false;
+  }
   if (!Fs.CopyFile(Source, Tmp, Err) || !Fs.RenameFile(Tmp, Target, Err)) {
     if (Fs.Stat(Tmp) != TFileKind::None) Fs.RemoveFile(Tmp);
     return false;

@@ -135,7 +135,8 @@ void TComponentReplacer::ReplaceOriginals(const std::string& T) {
     if (!FileSystem().FileExists(Out)) continue;
     // A file that cannot be put in place does not stop the others; the run reports it.
     std::string Err;
-    if (!ReplaceFileAtomic(Out, F, &Err)) {
+    // The rewritten file is the run's own and goes with the temporary folder anyway.
+    if (!ReplaceFileAtomic(Out, F, &Err, /*MoveSource=*/true)) {
       FFailed.emplace_back(F, Err);
       FLog.WriteLine(Format(res::SLogFailedReplaceFile, F.c_str(), Err.c_str()));
     }
