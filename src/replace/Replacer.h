@@ -174,9 +174,11 @@ class TComponentReplacer {
   /// EUndoFileError when a line has no "=".
   static void ReadUndoFile(const std::string& FileName, TStringList& Lines);
   /// Puts Source's content in place of Target by a copy beside it renamed over it, keeping
-  /// Target's permissions; false with Err when Target was left as it was.
+  /// Target's permissions; false with Err when Target was left as it was. With MoveSource
+  /// (Source is a file of the run's own) and both on one volume, Source itself is renamed
+  /// over Target.
   static bool ReplaceFileAtomic(const std::string& Source, const std::string& Target,
-                                std::string* Err = nullptr);
+                                std::string* Err = nullptr, bool MoveSource = false);
 
   // Replace run
 
