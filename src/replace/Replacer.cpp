@@ -1,6 +1,8 @@
 #include "replace/Replacer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "util/StringUtils.h"
 
@@ -22,7 +24,24 @@ TComponentReplacer::TComponentReplacer(const TFormParserClass& FormParserClass,
 
 TComponentReplacer::~TComponentReplacer() = default;
 
+namespace {
+
+// The bucket of FClassBuckets for Name: a hash that folds ASCII letter case as SameText does,
+// so names that compare equal share their bucket.
+std::size_t ClassBucket(std::string_view Name, std::size_t Buckets) {
+  std::uint32_t H = 2166136261u;
+  for (char C : Name) {
+    auto U = static_cast<unsigned char>(C);
+    if (U >= 'a' && U <= 'z') U = static_cast<unsigned char>(U - 32);
+    H = (H ^ U) * 16777619u;
+  }
+  return H % Buckets;
+}
+
+}  // namespace
+
 void TComponentReplacer::AddClass(const std::string& OldName, const std::string& NewName) {
+  FClassBuckets.set(ClassBucket(OldName, FClassBuckets.size()));
   FNewClasses.push_back(NewName);
   int Index = static_cast<int>(FNewClasses.size()) - 1;
   auto Pos = std::lower_bound(FOldClasses.begin(), FOldClasses.end(), OldName,
@@ -35,6 +54,9 @@ void TComponentReplacer::AddClass(const std::string& OldName, const std::string&
 }
 
 bool TComponentReplacer::FindClass(const std::string& Name, std::string& NewName) const {
+  // Every identifier of a unit is looked up; most are no class of the map, and an empty
+  // bucket says so without the search.
+  if (!FClassBuckets.test(ClassBucket(Name, FClassBuckets.size()))) return false;
   auto Pos = std::lower_bound(
       FOldClasses.begin(), FOldClasses.end(), Name,
       [](const TClassEntry& E, const std::string& N) { return CompareText(E.OldName, N) < 0; });

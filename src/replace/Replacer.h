@@ -3,6 +3,7 @@
 // rule, its form parser and its log. The rewriting of units and form files, backup, restore and
 // the replace run are methods of this class, implemented in their own source files.
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -267,6 +268,9 @@ class TComponentReplacer {
   std::vector<TClassEntry> FOldClasses;
   /// New class names in the order the pairs were added; duplicates kept.
   std::vector<std::string> FNewClasses;
+  /// The buckets (by a hash blind to letter case) that hold an old class name; a name in an
+  /// empty bucket is no old class name.
+  std::bitset<1024> FClassBuckets;
   /// The work list: full file names, units first, form files appended as found.
   TStringList FFiles;
   /// The run's log.
