@@ -53,13 +53,13 @@ void TComponentReplacer::AddClass(const std::string& OldName, const std::string&
   FOldClasses.insert(Pos, TClassEntry{OldName, Index});
 }
 
-bool TComponentReplacer::FindClass(const std::string& Name, std::string& NewName) const {
+bool TComponentReplacer::FindClass(std::string_view Name, std::string& NewName) const {
   // Every identifier of a unit is looked up; most are no class of the map, and an empty
   // bucket says so without the search.
   if (!FClassBuckets.test(ClassBucket(Name, FClassBuckets.size()))) return false;
   auto Pos = std::lower_bound(
       FOldClasses.begin(), FOldClasses.end(), Name,
-      [](const TClassEntry& E, const std::string& N) { return CompareText(E.OldName, N) < 0; });
+      [](const TClassEntry& E, std::string_view N) { return CompareText(E.OldName, N) < 0; });
   if (Pos == FOldClasses.end() || !SameText(Pos->OldName, Name)) return false;
   NewName = FNewClasses[static_cast<size_t>(Pos->NewIndex)];
   return true;

@@ -69,7 +69,7 @@ class TComponentReplacer {
   /// mapping, though NewName is still appended to the new names.
   void AddClass(const std::string& OldName, const std::string& NewName);
   /// Looks Name up without regard to case; on a hit NewName is the new name as it was added.
-  bool FindClass(const std::string& Name, std::string& NewName) const;
+  bool FindClass(std::string_view Name, std::string& NewName) const;
   /// The text written in place of a mapped identifier OldName; the base gives NewName.
   virtual void GetReplacementText(const std::string& OldName, const std::string& NewName,
                                   std::string& Text);

@@ -135,7 +135,7 @@ void TComponentReplacer::ProcessComment(std::string& Token, const std::string& F
   std::string newName;
   int line = FReportLine;
   for (int code = scanner.GetNext(); code != tkEnd; code = scanner.GetNext()) {
-    if (code == tkIdent && FindClass(std::string(scanner.Token()), newName)) {
+    if (code == tkIdent && FindClass(scanner.Token(), newName)) {
       if (FReport) FReport->Replacement(line, std::string(scanner.Token()), newName);
       text += newName;
       ++Changes;
@@ -229,7 +229,7 @@ void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string&
               written = replacement;
               ++changes;
             }
-          } else if (FindClass(std::string(tok.text), newName)) {
+          } else if (FindClass(tok.text, newName)) {
             replacement.clear();
             GetReplacementText(std::string(tok.text), newName, replacement);
             written = replacement;
@@ -307,7 +307,8 @@ void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string&
         prevCode[1] = prevCode[0];
         prevCode[0] = tok.code;
       }
-      if (written != tok.text) unchanged = false;
+      // Most tokens are written as read: the same view needs no comparison.
+      if (written.data() != tok.text.data() && written != tok.text) unchanged = false;
       out += written;
       if (FReport) line += static_cast<int>(std::count(tok.text.begin(), tok.text.end(), '\n'));
     }
