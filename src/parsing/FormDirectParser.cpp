@@ -179,7 +179,12 @@ int TFormDirectParser::NumericDate(int I) {
 int TFormDirectParser::String(int I) {
   // "'<*symbols>'<string>|'<*symbols>'|''<string>|''|<bytes><string>|<bytes>": a run of quoted
   // pieces (no NUL inside) and "#n" codes; each piece is one more nested rule call.
-  if (I == FLastStringPos) return FLastStringEnd;
+  if (I == FLastStringPos) {
+    // As deep as the scan it stands for.
+    Deeper(3 + FLastStringPieces);
+    FDepth -= 3 + FLastStringPieces;
+    return FLastStringEnd;
+  }
   TEnter Enter(*this, 3);
   int K = I;
   int Pieces = 0;
@@ -204,6 +209,7 @@ int TFormDirectParser::String(int I) {
   const int Result = Pieces > 0 ? K : kFail;
   FLastStringPos = I;
   FLastStringEnd = Result;
+  FLastStringPieces = Pieces;
   return Result;
 }
 

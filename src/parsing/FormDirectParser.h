@@ -95,6 +95,7 @@ class TFormDirectParser {
   // tries scan the same string.
   int FLastStringPos = -1;
   int FLastStringEnd = -1;
+  int FLastStringPieces = 0;
   // Concatenations already tried, by the position of their "+" (see note [direct parsing]).
   std::unordered_map<int, int> FConcatMemo;
 };
