@@ -63,22 +63,21 @@ TFormTextLexer::TFormTextLexer(std::string_view text, std::string fileName)
   }
 }
 
-void TFormTextLexer::Advance() {
-  if (Cur() == '\n') {
-    ++line_;
-    column_ = 1;
-  } else {
-    ++column_;
-  }
-  ++pos_;
-}
-
 void TFormTextLexer::SkipBlanks() {
-  while (!AtEnd() && IsBlank(Cur())) Advance();
+  std::size_t p = pos_;
+  const std::size_t size = units_.size();
+  while (p < size && IsBlank(units_[p])) {
+    if (units_[p] == '\n') {
+      ++line_;
+      lineStart_ = p + 1;
+    }
+    ++p;
+  }
+  pos_ = p;
 }
 
 void TFormTextLexer::FailHere(const std::string& expected, const std::string& found) const {
-  throw EStreamError::AtLine(fileName_, line_, column_, expected, found);
+  throw EStreamError::AtLine(fileName_, line_, Column(), expected, found);
 }
 
 void TFormTextLexer::Fail(const TFormToken& at, const std::string& expected) const {
@@ -110,15 +109,17 @@ TFormToken TFormTextLexer::Next() {
   SkipBlanks();
   TFormToken t;
   t.Line = line_;
-  t.Column = column_;
+  t.Column = Column();
   if (AtEnd()) return t;
   std::uint32_t c = Cur();
   if (IsLetter(c)) {
     t.Kind = TFormTokenKind::Ident;
-    while (IsLetter(Cur()) || IsDigit(Cur()) || Cur() == '.') {
-      t.Text.push_back(static_cast<char>(Cur()));
-      Advance();
-    }
+    // A name holds no line feed: the position moves without counting lines.
+    std::size_t end = pos_;
+    while (end < units_.size() && (IsLetter(units_[end]) || IsDigit(units_[end]) || units_[end] == '.')) ++end;
+    t.Text.reserve(end - pos_);
+    for (std::size_t i = pos_; i < end; ++i) t.Text.push_back(static_cast<char>(units_[i]));
+    pos_ = end;
     if (t.Text.back() == '.') FailHere("a letter after '.'", CharName(Cur()));
   } else if (IsDigit(c) || c == '$') {
     ReadNumber(t);
@@ -200,13 +201,19 @@ void TFormTextLexer::ReadString(TFormToken& t) {
     } else {
       Advance();
       for (;;) {
-        if (AtEnd() || Cur() == '\r' || Cur() == '\n') FailHere("the closing quote of the string", AtEnd() ? "the end of the text" : "the end of the line");
-        if (Cur() == '\'') {
-          Advance();
-          if (Cur() != '\'') break;
+        // The characters up to the next quote or line end, at once (none is a line feed).
+        std::size_t end = pos_;
+        while (end < units_.size() && units_[end] != '\'' && units_[end] != '\r' && units_[end] != '\n') {
+          if (units_[end] >= 128) hasHighRaw = true;
+          ++end;
         }
-        if (Cur() >= 128) hasHighRaw = true;
-        t.Units.push_back(Cur());
+        t.Units.insert(t.Units.end(), units_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                       units_.begin() + static_cast<std::ptrdiff_t>(end));
+        pos_ = end;
+        if (AtEnd() || Cur() == '\r' || Cur() == '\n') FailHere("the closing quote of the string", AtEnd() ? "the end of the text" : "the end of the line");
+        Advance();  // the quote
+        if (Cur() != '\'') break;
+        t.Units.push_back(Cur());  // a doubled quote stands for one
         Advance();
       }
     }

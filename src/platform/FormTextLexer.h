@@ -43,7 +43,15 @@ class TFormTextLexer {
  private:
   std::uint32_t Cur() const { return pos_ < units_.size() ? units_[pos_] : 0xFFFFFFFFu; }
   bool AtEnd() const { return pos_ >= units_.size(); }
-  void Advance();
+  // Steps over the current character (lines are counted at line feeds).
+  void Advance() {
+    if (Cur() == '\n') {
+      ++line_;
+      lineStart_ = pos_ + 1;
+    }
+    ++pos_;
+  }
+  int Column() const { return static_cast<int>(pos_ - lineStart_) + 1; }
   void SkipBlanks();
   [[noreturn]] void FailHere(const std::string& expected, const std::string& found) const;
   void ReadNumber(TFormToken& t);
@@ -53,7 +61,8 @@ class TFormTextLexer {
   bool unicode_ = false;
   std::string fileName_;
   std::size_t pos_ = 0;
-  int line_ = 1, column_ = 1;
+  int line_ = 1;
+  std::size_t lineStart_ = 0;  // where the current line begins: columns are counted from it
 };
 
 }  // namespace vkr
