@@ -64,23 +64,6 @@ void TComponentReplacer::ReadForm(std::string_view Bytes, TRCData& RC, std::stri
 
 void TComponentReplacer::RewriteForm(const std::string& Text, const std::string& OutName,
                                      const TRCData& RC, bool IsBinary, Encoding Enc) {
-  CommitForm(ConvertForm(Text, OutName, RC, IsBinary, Enc), OutName);
-}
-
-void TComponentReplacer::CommitForm(const TFormRewrite& Rewrite, const std::string& OutName) {
-  FLog.WriteLine(ChangesEntry(Rewrite.Changes));
-  for (const std::string& w : Rewrite.Warnings) FLog.WriteLine(w);
-  if (Rewrite.Changes == 0) return;
-  if (Rewrite.SaveError) std::rethrow_exception(Rewrite.SaveError);
-  WriteFormFile(Rewrite.Bytes, OutName);
-  ++FChangedFiles;
-}
-
-TComponentReplacer::TFormRewrite TComponentReplacer::ConvertForm(const std::string& Text,
-                                                                 const std::string& OutName,
-                                                                 const TRCData& RC, bool IsBinary,
-                                                                 Encoding Enc) {
-  TFormRewrite result;
   int changes = 0;
   int depth = -1;
   size_t objPos = 0;
@@ -164,35 +147,25 @@ TComponentReplacer::TFormRewrite TComponentReplacer::ConvertForm(const std::stri
     out += token;
   }
 
-  result.Changes = changes;
-  result.Warnings = std::move(warnings);
+  FLog.WriteLine(ChangesEntry(changes));
+  for (const std::string& w : warnings) FLog.WriteLine(w);
   if (changes > 0) {
-    // The log shows the count and the warnings before a failure to make the file.
-    try {
-      result.Bytes = FormFileBytes(out, OutName, RC, IsBinary, Enc);
-    } catch (...) {
-      result.SaveError = std::current_exception();
-    }
+    SaveForm(out, OutName, RC, IsBinary, Enc);
+    ++FChangedFiles;
   }
-  return result;
 }
 
 void TComponentReplacer::SaveForm(const std::string& Out, const std::string& OutName,
                                   const TRCData& RC, bool IsBinary, Encoding Enc) {
   // The whole file is made before OutName is created, so a form that cannot be converted back
   // leaves no half-written file behind.
-  WriteFormFile(FormFileBytes(Out, OutName, RC, IsBinary, Enc), OutName);
-}
-
-std::string TComponentReplacer::FormFileBytes(const std::string& Out, const std::string& OutName,
-                                              const TRCData& RC, bool IsBinary, Encoding Enc) {
-  if (IsBinary) return WriteFormResource(RC.Name, ObjectTextToBinary(Out, OutName));
-  std::string bytes(GetPreamble(Enc));
-  bytes += GetBytes(Enc, Out);
-  return bytes;
-}
-
-void TComponentReplacer::WriteFormFile(const std::string& bytes, const std::string& OutName) {
+  std::string bytes;
+  if (IsBinary) {
+    bytes = WriteFormResource(RC.Name, ObjectTextToBinary(Out, OutName));
+  } else {
+    bytes = GetPreamble(Enc);
+    bytes += GetBytes(Enc, Out);
+  }
   std::string err;
   std::unique_ptr<TWriteFile> file = FileSystem().CreateFile(OutName, &err);
   if (!file) throw EFCreateError("Cannot create file \"" + OutName + "\". " + err);

@@ -5,7 +5,6 @@
 
 #include <bitset>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <set>
 #include <string>
@@ -152,26 +151,6 @@ class TComponentReplacer {
   /// The writing step of RewriteForm: OutName gets Out as a binary form or as text in Enc.
   void SaveForm(const std::string& Out, const std::string& OutName, const TRCData& RC,
                 bool IsBinary, Encoding Enc);
-  /// What rewriting one form makes before anything of it is logged or written.
-  struct TFormRewrite {
-    int Changes = 0;                    ///< objects converted (or only renamed)
-    std::vector<std::string> Warnings;  ///< one per object that could not be converted
-    std::string Bytes;                  ///< the new file, when Changes > 0
-    std::exception_ptr SaveError;       ///< why the new file could not be made, if it could not
-  };
-  /// The computing half of RewriteForm: neither logs nor touches the file system (OutName only
-  /// names the file in errors), so it may run beside the rest of the run.
-  TFormRewrite ConvertForm(const std::string& Text, const std::string& OutName, const TRCData& RC,
-                           bool IsBinary, Encoding Enc);
-  /// The committing half of RewriteForm: logs the count and the warnings, then writes OutName
-  /// and counts the file when something changed (or raises the error of making it).
-  void CommitForm(const TFormRewrite& Rewrite, const std::string& OutName);
-  /// The bytes of the form file for the text Out: a binary form with RC's name, or the text
-  /// in Enc; raises EStreamError (naming OutName) for text that is no form.
-  static std::string FormFileBytes(const std::string& Out, const std::string& OutName,
-                                   const TRCData& RC, bool IsBinary, Encoding Enc);
-  /// Creates OutName with Bytes; raises EFCreateError or EWriteError and leaves no part of it.
-  static void WriteFormFile(const std::string& Bytes, const std::string& OutName);
   /// Records in FDatabases, for every TDatabase object of the form file FileName, its
   /// DatabaseName value = Root.Object. Raises EFOpenError when the file cannot be read.
   void ScanDatabases(const std::string& FileName);
