@@ -271,6 +271,43 @@ TEST(ReplaceFileAtomic, KeepsPermissionsAndRefusesReadOnlyTargets) {
   fs::remove_all(Dir);
 }
 
+// A rewritten file of the run's own is renamed over the original on the same volume: nothing
+// is copied beside it, the original's permissions stay, and a read-only original is refused
+// with the rewritten file left where it was.
+TEST(ReplaceFileAtomic, MovesTheRunsOwnFileWithinAVolume) {
+  namespace fs = std::filesystem;
+  fs::path Dir = fs::temp_directory_path() / ("vkr-move-" + std::to_string(::getpid()));
+  fs::remove_all(Dir);
+  fs::create_directories(Dir / "work");
+  auto Write = [](const fs::path& P, const char* S) { std::ofstream(P, std::ios::binary) << S; };
+  auto Read = [](const fs::path& P) {
+    std::ifstream In(P, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  const auto Perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  Write(Dir / "work" / "U.pas", "new");
+  Write(Dir / "U.pas", "old text");
+  fs::permissions(Dir / "U.pas", Perms);
+  EXPECT_TRUE(TComponentReplacer::ReplaceFileAtomic((Dir / "work" / "U.pas").string(),
+                                                    (Dir / "U.pas").string(), nullptr, true));
+  EXPECT_EQ(Read(Dir / "U.pas"), "new");
+  EXPECT_EQ(fs::status(Dir / "U.pas").permissions() & fs::perms::all, Perms);
+  EXPECT_FALSE(fs::exists(Dir / "work" / "U.pas"));
+  EXPECT_FALSE(fs::exists(Dir / ".U.pas.vkrnew~"));
+
+  Write(Dir / "work" / "L.pas", "new");
+  Write(Dir / "L.pas", "locked text");
+  fs::permissions(Dir / "L.pas", fs::perms::owner_read);
+  std::string Err;
+  EXPECT_FALSE(TComponentReplacer::ReplaceFileAtomic((Dir / "work" / "L.pas").string(),
+                                                     (Dir / "L.pas").string(), &Err, true));
+  EXPECT_FALSE(Err.empty());
+  EXPECT_EQ(Read(Dir / "L.pas"), "locked text");
+  EXPECT_EQ(Read(Dir / "work" / "L.pas"), "new");
+  fs::permissions(Dir / "L.pas", fs::perms::owner_all);
+  fs::remove_all(Dir);
+}
+
 // The name beside the target is where the new content is prepared: a stale file there is
 // overwritten whole; a link there (to a file, or dangling) is neither written through nor put
 // in place of the target, by the replacement or by a restore, and is left as it is.
