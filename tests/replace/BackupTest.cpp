@@ -241,15 +241,19 @@ TEST_F(RestoreTest, ASideFileThatCannotBeRemovedIsNotedAndTheRestoreGoesOn) {
   EXPECT_FALSE(Mem.FileExists("/src/.2.pas.vkrnew~"));
 }
 
+void Write(const std::filesystem::path& P, const char* S) {
+  std::ofstream(P, std::ios::binary) << S;
+}
+
+std::string Read(const std::filesystem::path& P) {
+  std::ifstream In(P, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
 TEST(ReplaceFileAtomic, KeepsPermissionsAndRefusesReadOnlyTargets) {
   namespace fs = std::filesystem;
   fs::path Dir = fs::temp_directory_path() / ("vkr-atomic-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + std::to_string(reinterpret_cast<std::uintptr_t>(&Dir)));
   fs::create_directories(Dir);
-  auto Write = [](const fs::path& P, const char* S) { std::ofstream(P, std::ios::binary) << S; };
-  auto Read = [](const fs::path& P) {
-    std::ifstream In(P, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
-  };
   Write(Dir / "new", "new text");
   Write(Dir / "target", "old text");
   fs::permissions(Dir / "target", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -279,11 +283,6 @@ TEST(ReplaceFileAtomic, MovesTheRunsOwnFileWithinAVolume) {
   fs::path Dir = fs::temp_directory_path() / ("vkr-move-" + std::to_string(::getpid()));
   fs::remove_all(Dir);
   fs::create_directories(Dir / "work");
-  auto Write = [](const fs::path& P, const char* S) { std::ofstream(P, std::ios::binary) << S; };
-  auto Read = [](const fs::path& P) {
-    std::ifstream In(P, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
-  };
   const auto Perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   Write(Dir / "work" / "U.pas", "new");
   Write(Dir / "U.pas", "old text");
@@ -316,11 +315,6 @@ TEST(ReplaceFileAtomic, AStaleSideFileIsOverwrittenAndALinkIsNeverFollowed) {
   fs::path Dir = fs::temp_directory_path() / ("vkr-side-" + std::to_string(::getpid()));
   fs::remove_all(Dir);
   fs::create_directories(Dir / "bak");
-  auto Write = [](const fs::path& P, const char* S) { std::ofstream(P, std::ios::binary) << S; };
-  auto Read = [](const fs::path& P) {
-    std::ifstream In(P, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
-  };
   const fs::path Target = Dir / "U.pas", Side = Dir / ".U.pas.vkrnew~";
   Write(Dir / "new", "new");
   Write(Target, "old text");
