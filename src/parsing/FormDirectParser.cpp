@@ -396,7 +396,7 @@ int TFormDirectParser::ItemProp(int I) {
   const int A = PropName(I);
   if (A == kFail) return kFail;
   const int E = IsDelim(At(A)) ? Delim(A) : A;
-  return At(E) == '=' ? ValueAfterEquals(E + 1, nullptr) : kFail;
+  return At(E) == '=' ? ValueAfterEquals(E + 1) : kFail;
 }
 
 // --- Values ----------------------------------------------------------------------------------
@@ -435,15 +435,9 @@ int TFormDirectParser::Value(int I) {
 
 // The value after "=": first right after it (a value with leading blanks), then after its
 // blanks.
-int TFormDirectParser::ValueAfterEquals(int I, TDirectSpan* ValueSpan) {
-  int V = I;
-  int E = Value(V);
-  if (E == kFail && IsDelim(At(I))) {
-    V = Delim(I);
-    E = Value(V);
-  }
-  if (E != kFail && ValueSpan) *ValueSpan = {V, E};
-  return E;
+int TFormDirectParser::ValueAfterEquals(int I) {
+  const int E = Value(I);
+  return E == kFail && IsDelim(At(I)) ? Value(Delim(I)) : E;
 }
 
 // --- Objects ---------------------------------------------------------------------------------

@@ -74,7 +74,7 @@ class TFormDirectParser {
   int ItemProps(int I);
   int ItemProp(int I);
   int Value(int I);
-  int ValueAfterEquals(int I, TDirectSpan* ValueSpan);
+  int ValueAfterEquals(int I);
   int PropName(int I);
   int Prop(int I, TDirectSpan* NameSpan, TDirectSpan* ValueSpan);
   int Header(int I, TDirectObject* Object);
