@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/BinaryStream.h"
@@ -30,6 +31,8 @@ constexpr const char* kEol = "\r\n";
 
 // One character of a string value: a byte of an ANSI string or a UTF-16 unit of a wide one.
 using Units = std::vector<std::uint32_t>;
+// The bytes of an ANSI string, read in place: their units are the bytes themselves.
+using ByteUnits = std::basic_string_view<unsigned char>;
 
 class TBinaryToText {
  public:
@@ -92,10 +95,15 @@ class TBinaryToText {
 
   static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
-  static bool IsReserved(const std::string& name) {
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(c | 0x20);
-    return lower == "end" || lower == "object" || lower == "inherited" || lower == "inline";
+  static bool IsReserved(std::string_view name) {
+    // Compared without a copy: every name of a form passes here.
+    const auto is = [name](std::string_view word) {
+      if (name.size() != word.size()) return false;
+      for (std::size_t i = 0; i < word.size(); ++i)
+        if (static_cast<char>(name[i] | 0x20) != word[i]) return false;
+      return true;
+    };
+    return is("end") || is("object") || is("inherited") || is("inline");
   }
 
   void Indent(int level) { out_.append(static_cast<std::size_t>(level) * 2, ' '); }
@@ -205,8 +213,7 @@ class TBinaryToText {
         std::size_t len = t == TValueType::vaString ? r_.ReadByte("a string length")
                                                      : r_.ReadU32("a string length");
         std::string_view bytes = r_.ReadBytes(len, "the bytes of a string");
-        WriteString(Units(reinterpret_cast<const unsigned char*>(bytes.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size()),
+        WriteString(ByteUnits(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
                     false, level, inLine);
         break;
       }
@@ -349,7 +356,8 @@ class TBinaryToText {
   // stay raw inside the quotes, so that the text carries the bytes in the form file's own code
   // page and reads back to the same bytes and the same (ANSI) string type; in a wide string every
   // unit from 128 on is written #N, which makes the text read back as a wide string again.
-  static void AppendPiece(std::string& out, const Units& units, std::size_t from, std::size_t to,
+  template <class Seq>
+  static void AppendPiece(std::string& out, const Seq& units, std::size_t from, std::size_t to,
                           bool wide) {
     bool quoted = false;
     for (std::size_t i = from; i < to; ++i) {
@@ -370,7 +378,8 @@ class TBinaryToText {
     if (from == to) out += "''";
   }
 
-  void WriteString(const Units& units, bool wide, int level, bool inLine) {
+  template <class Seq>
+  void WriteString(const Seq& units, bool wide, int level, bool inLine) {
     if (units.size() <= kPieceLength) {
       AppendPiece(out_, units, 0, units.size(), wide);
       return;
