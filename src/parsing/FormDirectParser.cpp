@@ -1,5 +1,7 @@
 #include "parsing/FormDirectParser.h"
 
+#include <algorithm>
+
 namespace vkr {
 
 // Note [direct parsing]
@@ -72,6 +74,7 @@ class TFormDirectParser::TEnter {
 
 void TFormDirectParser::Deeper(int Levels) {
   FDepth += Levels;
+  if (FDepth > FPeak) FPeak = FDepth;
   if (FDepth > FLimit) throw TTooDeep();
 }
 
@@ -84,6 +87,8 @@ TDirectResult TFormDirectParser::ParseObject(std::string_view Text, int Start, i
   FLastStringPos = -1;
   FLastStringEnd = -1;
   FConcatMemo.clear();
+  FObjectMemo.clear();
+  FPeak = 0;
   Object = TDirectObject();
   if (Start < 0 || Start > FSize) return TDirectResult::NoMatch;
   try {
@@ -513,7 +518,21 @@ int TFormDirectParser::Header(int I, TDirectObject* Object) {
 int TFormDirectParser::Object(int I) {
   // "<nested_obj>-<object>"
   TEnter Enter(*this, 2);
-  return ObjectBody(I, nullptr);
+  // A nested object is tried again when the object around it fails and its empty-object
+  // alternative is tried: once per level, which doubles per level without this memo. A hit
+  // counts as deep as the parse it stands for.
+  if (const auto It = FObjectMemo.find(I); It != FObjectMemo.end()) {
+    Deeper(It->second.second);
+    FDepth -= It->second.second;
+    return It->second.first;
+  }
+  const int Base = FDepth;
+  const int OuterPeak = FPeak;
+  FPeak = FDepth;
+  const int End = ObjectBody(I, nullptr);
+  FObjectMemo[I] = {End, FPeak - Base};
+  FPeak = std::max(OuterPeak, FPeak);
+  return End;
 }
 
 int TFormDirectParser::ObjectBody(int I, TDirectObject* Object) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vkr {
@@ -98,6 +99,10 @@ class TFormDirectParser {
   int FLastStringPieces = 0;
   // Concatenations already tried, by the position of their "+" (see note [direct parsing]).
   std::unordered_map<int, int> FConcatMemo;
+  // Nested objects already parsed, by position: their end and the depth their parse reached.
+  std::unordered_map<int, std::pair<int, int>> FObjectMemo;
+  // The deepest FDepth since it was last set (for the depth of a remembered object).
+  int FPeak = 0;
 };
 
 }  // namespace vkr

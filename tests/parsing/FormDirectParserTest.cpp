@@ -254,6 +254,12 @@ TEST(FormDirectParser, ConcatenationsThatFailLateStayLinear) {
   for (int I = 0; I < 400; ++I) Value += " + 'a'";
   ExpectSame(Obj("  S =  " + Value + " + \n"), 1);
   ExpectSame(Obj("  S =  " + Value + "\n"), 1);
+  // Nested objects that never end, their first property glued to "end": each level is tried
+  // again as an empty object, which doubled the work per level before nested objects were
+  // remembered (found by fuzzing).
+  std::string Open = "object F: T\r\n";
+  for (int I = 0; I < 24; ++I) Open += "  object A: T\r\n endX = 1\r\n";
+  ExpectSame(Open, 1);
 }
 
 }  // namespace
