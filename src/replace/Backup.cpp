@@ -78,8 +78,9 @@ bool IsPairOfRun(const std::string& UndoFile, const std::string& Original,
 
 // Note [side files]
 // A file is replaced by copying its new content beside it, under SideName, and renaming that
-// over it (a rewritten file on the original's volume is renamed over it directly). A run killed between the two leaves the side file behind; it holds converted text,
-// never anything of the user's. The next copy to that name truncates and rewrites it (the copy
+// over it (a rewritten file on the original's volume is renamed over it directly). A run
+// killed between the two leaves the side file behind; it holds converted text, never anything
+// of the user's. The next copy to that name truncates and rewrites it (the copy
 // replaces a regular file whole), so a new conversion starts from a clean side file, and a
 // restore removes the one beside every file it restores before it copies anything. A link of
 // that name is neither written through nor removed: the copy would write wherever the link

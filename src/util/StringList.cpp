@@ -14,12 +14,16 @@ constexpr int kIndexedCount = 32;
 int TStringList::Add(std::string S) {
   FItems.push_back(std::move(S));
   const int Index = Count() - 1;
-  if (FNameIndexValid) {
-    const std::string& Line = FItems.back();
-    const size_t Eq = Line.find('=');
-    if (Eq != std::string::npos) FNameIndex.emplace(UpperCase(Line.substr(0, Eq)), Index);
-  }
+  if (FNameIndexValid) IndexLine(Index);
   return Index;
+}
+
+// Enters the name of the line at Index into the index, unless an earlier line has it.
+void TStringList::IndexLine(int Index) const {
+  const std::string& Line = FItems[static_cast<size_t>(Index)];
+  const size_t Eq = Line.find('=');
+  if (Eq != std::string::npos)
+    FNameIndex.emplace(UpperCase(std::string_view(Line).substr(0, Eq)), Index);
 }
 
 void TStringList::Insert(int Index, std::string S) {
@@ -54,11 +58,7 @@ int TStringList::IndexOfName(std::string_view Name) const {
   if (Count() < kIndexedCount) return FindName(Name);
   if (!FNameIndexValid) {
     FNameIndex.clear();
-    for (int I = 0; I < Count(); ++I) {
-      const std::string& Line = FItems[static_cast<size_t>(I)];
-      const size_t Eq = Line.find('=');
-      if (Eq != std::string::npos) FNameIndex.emplace(UpperCase(Line.substr(0, Eq)), I);
-    }
+    for (int I = 0; I < Count(); ++I) IndexLine(I);
     FNameIndexValid = true;
   }
   const auto It = FNameIndex.find(UpperCase(Name));

@@ -61,6 +61,7 @@ class TStringList {
 
  private:
   int FindName(std::string_view Name) const;
+  void IndexLine(int Index) const;
 
   std::vector<std::string> FItems;
   // Long lists (the undo list of a large project) look names up once per file: the first line
