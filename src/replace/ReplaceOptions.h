@@ -46,6 +46,9 @@ class TReplaceOptions {
   std::string Units;
   /// Open the log after a run.
   bool ViewLog = false;
+  /// Project mode: chosen units that are not on disk are skipped and named in the log and the
+  /// report, instead of stopping the run before anything changes (not persisted).
+  bool SkipMissing = false;
 };
 
 }  // namespace vkr
