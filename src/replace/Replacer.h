@@ -88,6 +88,11 @@ class TComponentReplacer {
   void SetForceRestore(bool Force) { FForceRestore = Force; }
   /// What the last Restore could not tidy up (a side file it failed to remove), one line each.
   const std::vector<std::string>& RestoreNotes() const { return FRestoreNotes; }
+  /// Why the last Restore returned false: each file it could not restore (or whose backup is
+  /// missing) with the reason, in undo-file order.
+  const std::vector<std::pair<std::string, std::string>>& RestoreFailures() const {
+    return FRestoreFailures;
+  }
 
   /// The options of the runs (shared, not owned).
   TReplaceOptions& Options() const { return *FOptions; }
@@ -216,6 +221,8 @@ class TComponentReplacer {
   TConversionReport* Report() const { return FReport; }
   /// Changed files of the last run that could not be put in place, with the reason.
   const std::vector<std::pair<std::string, std::string>>& FailedFiles() const { return FFailed; }
+  /// Chosen units of the last run that were not on disk and were skipped (SkipMissing).
+  const std::vector<std::string>& SkippedFiles() const { return FSkipped; }
 
  protected:
   /// Rewrite into the temporary folder only.
@@ -224,6 +231,10 @@ class TComponentReplacer {
   bool FForceRestore = false;
   /// What the last Restore could not tidy up.
   std::vector<std::string> FRestoreNotes;
+  /// Files the last Restore could not restore, with the reason.
+  std::vector<std::pair<std::string, std::string>> FRestoreFailures;
+  /// Chosen units of the last run skipped as not on disk.
+  std::vector<std::string> FSkipped;
   /// Where the log goes when set.
   std::string FLogFileOverride;
   /// The log file of the current run.
