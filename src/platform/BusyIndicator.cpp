@@ -26,6 +26,10 @@ void StopWait() {
   if (--GDepth == 0 && GIndicator) GIndicator->StopWait();
 }
 
+void BeginProgressPhase(const std::string& Name, std::size_t Total) {
+  if (GIndicator) GIndicator->BeginPhase(Name, Total);
+}
+
 void ReportProgress(std::size_t Done, std::size_t Total, const std::string& Current) {
   if (GIndicator) GIndicator->Progress(Done, Total, Current);
 }

@@ -13,7 +13,10 @@ class TBusyIndicator {
   virtual void StartWait() = 0;
   /// The run has ended, in success or in error; take the busy display down.
   virtual void StopWait() = 0;
-  /// Done of Total work-list files are through; Current is the file being worked on now.
+  /// A phase of the run begins (its name, as shown to the user) with Total files to go through;
+  /// the progress reports that follow count within it.
+  virtual void BeginPhase(const std::string& Name, std::size_t Total) { (void)Name, (void)Total; }
+  /// Done of Total files of the phase are through; Current is the file being worked on now.
   virtual void Progress(std::size_t Done, std::size_t Total, const std::string& Current) {
     (void)Done, (void)Total, (void)Current;
   }
@@ -28,6 +31,8 @@ TBusyIndicator* SetBusyIndicator(TBusyIndicator* Indicator);
 void StartWait();
 /// Ends one StartWait.
 void StopWait();
+/// Tells the installed indicator that a phase of Total files begins.
+void BeginProgressPhase(const std::string& Name, std::size_t Total);
 /// Reports progress to the installed indicator.
 void ReportProgress(std::size_t Done, std::size_t Total, const std::string& Current);
 

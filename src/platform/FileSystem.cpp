@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -374,6 +375,62 @@ std::string TDiskFileSystem::TempPath() {
   return P;
 }
 
+// Note [lock files]
+// Runs lock a file in each folder they write to, so that two runs on one tree never interleave.
+// The lock is an flock: the system drops it when its holder dies, so a file left by a killed
+// run is no obstacle. The holder removes the file before letting go. A process that opened the
+// file just before it was removed may then lock a file that no longer has a name; it sees that
+// the name no longer leads to the file it locked and tries again with a fresh one.
+
+namespace {
+
+class TDiskFileLock : public TFileLock {
+ public:
+  TDiskFileLock(std::string Path, int Fd) : path_(std::move(Path)), fd_(Fd) {}
+  ~TDiskFileLock() override {
+    ::unlink(path_.c_str());
+    ::close(fd_);  // releases the flock
+  }
+  TDiskFileLock(const TDiskFileLock&) = delete;
+  TDiskFileLock& operator=(const TDiskFileLock&) = delete;
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<TFileLock> TDiskFileSystem::LockFile(const std::string& Path, TLockResult& Result,
+                                                     std::string* Err) {
+  for (int Tries = 0; Tries < 100; ++Tries) {
+    int Fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (Fd < 0) {
+      SetErrno(Err, errno);
+      Result = TLockResult::Failed;
+      return nullptr;
+    }
+    if (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+      int Code = errno;
+      ::close(Fd);
+      SetErrno(Err, Code);
+      Result = Code == EWOULDBLOCK ? TLockResult::Busy : TLockResult::Failed;
+      return nullptr;
+    }
+    // See note [lock files]: the file locked must still be the one the name leads to.
+    struct stat Held {}, Named {};
+    if (::fstat(Fd, &Held) == 0 && ::stat(Path.c_str(), &Named) == 0 &&
+        Held.st_dev == Named.st_dev && Held.st_ino == Named.st_ino) {
+      Result = TLockResult::Locked;
+      return std::make_unique<TDiskFileLock>(Path, Fd);
+    }
+    ::close(Fd);
+  }
+  SetErr(Err, "the lock file keeps being replaced");
+  Result = TLockResult::Failed;
+  return nullptr;
+}
+
 // --- In memory ------------------------------------------------------------------------------
 
 class TMemFileSystem::TMemWriteFile : public TWriteFile {
@@ -589,6 +646,40 @@ TFileKind TMemFileSystem::Stat(const std::string& Path) {
 void TMemFileSystem::SetReadOnly(const std::string& Path, bool ReadOnly) {
   auto It = nodes_.find(Key(Path));
   if (It != nodes_.end()) It->second.ReadOnly = ReadOnly;
+}
+
+namespace {
+
+class TMemFileLock : public TFileLock {
+ public:
+  TMemFileLock(std::shared_ptr<std::set<std::string>> Locked, std::string Key)
+      : locked_(std::move(Locked)), key_(std::move(Key)) {}
+  ~TMemFileLock() override { locked_->erase(key_); }
+  TMemFileLock(const TMemFileLock&) = delete;
+  TMemFileLock& operator=(const TMemFileLock&) = delete;
+
+ private:
+  std::shared_ptr<std::set<std::string>> locked_;
+  std::string key_;
+};
+
+}  // namespace
+
+std::unique_ptr<TFileLock> TMemFileSystem::LockFile(const std::string& Path, TLockResult& Result,
+                                                    std::string* Err) {
+  std::string K = Key(Path);
+  if (!ParentExists(K)) {
+    SetErr(Err, std::strerror(ENOENT));
+    Result = TLockResult::Failed;
+    return nullptr;
+  }
+  if (!locked_->insert(K).second) {
+    SetErr(Err, std::strerror(EWOULDBLOCK));
+    Result = TLockResult::Busy;
+    return nullptr;
+  }
+  Result = TLockResult::Locked;
+  return std::make_unique<TMemFileLock>(locked_, K);
 }
 
 std::string TMemFileSystem::Contents(const std::string& Path) const {

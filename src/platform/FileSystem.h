@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,19 @@ class TWriteFile {
   virtual bool Close(std::string* Err = nullptr) = 0;
 };
 
+/// An exclusive lock on a lock file, held until the object is destroyed.
+class TFileLock {
+ public:
+  virtual ~TFileLock() = default;
+};
+
+/// The outcome of LockFile.
+enum class TLockResult {
+  Locked,  ///< the lock is ours
+  Busy,    ///< another process (or another lock of ours) holds it
+  Failed,  ///< the lock file cannot be created or locked (Err says why)
+};
+
 /// Read, write, copy, rename, remove, list: the file system as the engine sees it. Paths are the
 /// platform's native paths. Failures are results (false, Failed, nullptr) with a message in Err;
 /// raising is left to the caller.
@@ -113,6 +127,10 @@ class TFileSystem {
   virtual TFileKind Stat(const std::string& Path) = 0;
   /// The folder for temporary files, with a trailing separator; empty on failure.
   virtual std::string TempPath() = 0;
+  /// Takes an exclusive lock on the lock file Path (created when missing) without waiting;
+  /// nullptr unless Result is Locked. A lock whose holder died is free again.
+  virtual std::unique_ptr<TFileLock> LockFile(const std::string& Path, TLockResult& Result,
+                                              std::string* Err = nullptr) = 0;
 
   /// Creates Path with Data as its whole content.
   bool WriteFile(const std::string& Path, std::string_view Data, std::string* Err = nullptr);
@@ -142,6 +160,10 @@ class TDiskFileSystem : public TFileSystem {
                std::string* Err = nullptr) override;
   TFileKind Stat(const std::string& Path) override;
   std::string TempPath() override;
+  /// An flock on Path; the lock file is removed again when the lock is released (see note
+  /// [lock files] in FileSystem.cpp).
+  std::unique_ptr<TFileLock> LockFile(const std::string& Path, TLockResult& Result,
+                                      std::string* Err = nullptr) override;
 
  private:
   /// How the quick copy of CopyFile went.
@@ -175,6 +197,9 @@ class TMemFileSystem : public TFileSystem {
                std::string* Err = nullptr) override;
   TFileKind Stat(const std::string& Path) override;
   std::string TempPath() override { return temp_dir_; }
+  /// A lock kept in memory (no file is made); Busy while another lock of the path lives.
+  std::unique_ptr<TFileLock> LockFile(const std::string& Path, TLockResult& Result,
+                                      std::string* Err = nullptr) override;
 
   /// Marks a file read-only (it is then neither replaced nor deleted) or writable again.
   void SetReadOnly(const std::string& Path, bool ReadOnly);
@@ -201,6 +226,8 @@ class TMemFileSystem : public TFileSystem {
   std::string temp_dir_;
   std::uint64_t next_seq_ = 0;
   std::map<std::string, TNode> nodes_;
+  /// Paths locked now; shared with the locks, which may outlive a lookup but not the system.
+  std::shared_ptr<std::set<std::string>> locked_ = std::make_shared<std::set<std::string>>();
 };
 
 /// One operation as TFaultFileSystem saw it.
@@ -251,6 +278,11 @@ class TFaultFileSystem : public TFileSystem {
                std::string* Err = nullptr) override;
   TFileKind Stat(const std::string& Path) override;
   std::string TempPath() override;
+  /// Forwarded as it is: locks are neither counted nor failed.
+  std::unique_ptr<TFileLock> LockFile(const std::string& Path, TLockResult& Result,
+                                      std::string* Err = nullptr) override {
+    return inner_.LockFile(Path, Result, Err);
+  }
 
  private:
   class TFaultWriteFile;

@@ -1,11 +1,20 @@
 // Backup copies, the undo file and the restore from it.
 //
-// Note [oldest backup wins]
-// The wizard proposes the same backup folder on every run, and an application that uses both
-// source families is converted twice. A later run must not copy an already converted file
-// over the backup of the true original, so a backup that the undo file already in the folder
-// lists for an original is kept, and the undo file written at the end keeps the earlier
-// entries in their order and appends only originals it did not list yet.
+// Note [backups across runs]
+// The wizard proposes the same backup folder on every run, an application that uses both
+// source families is converted twice, and users restore, edit and convert again. No state the
+// user produced may be lost, so the backup folder keeps, beside the undo file, the sums of the
+// content each listed file had when the run left it (RExpert.sum: the file as read and as
+// rewritten, since a run may stop before or after replacing it). At the start of a run:
+// - a listed file still matching its sums keeps the earlier backup as the one to restore (a
+//   BDE run then an IBX run still restores the true originals);
+// - a listed file that changed since (restored, reverted, edited, gone) is a new original: its
+//   entry leaves the current undo file, and this run backs up the file's current content if
+//   it changes it.
+// Entries that leave are never dropped: they move, with their backups renamed to names of
+// their own, into an undo file RExpert-<n>.reu (the next free n) that restore accepts. Its
+// lines are written before the backups are renamed, and the current undo file is rewritten
+// after, so an interrupted retirement leaves every backup listed somewhere.
 
 // Note [mirrored outputs]
 // Outputs and backups of files below the base folder (Directory in folder mode, the project
@@ -25,7 +34,9 @@
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "replace/Replacer.h"
+#include "replace/RunLock.h"
 #include "resources/RExpertRes.h"
+#include "util/ContentSum.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
@@ -34,46 +45,58 @@ namespace vkr {
 namespace {
 
 // Note [restore targets]
-// An undo file is plain text that anyone can edit, and a restore overwrites whatever it names,
-// so a line is restored only when it is a pair the run could have written. Its backup lies
-// below the undo file's folder. Below that folder the backup repeats the original's folder
-// relative to the run's base folder (note [mirrored outputs]), so taking that relative folder
-// off the original's folder gives the base; every line must give the same base, the one of
-// the first line. A backup below an "@up" or "@root" folder stands for a file outside the
-// base: its original must end with the folders after that marker and carry the file name the
-// backup was made from. Anything else (a line added by hand that names a file elsewhere, an
-// undo file moved away from its backups, runs with different bases sharing one folder) is
-// refused before anything is copied; the command line's --force restores it all the same.
+// An undo file is plain text that anyone can edit, and a restore overwrites whatever it names.
+// Backups lie in the undo file's folder or below it, whatever the layout (flat beside the
+// project, mirrored, retired under names of their own), and our runs only ever change units,
+// project files and form files. So a line is refused, before anything is copied, when it would
+// read a backup outside the undo file's folder or write anything but such a file; the command
+// line's --force restores it all the same.
 
-// Whether Original=Backup of the undo file UndoFile is such a pair; Base is the base found so
-// far (empty before the first line) and is set by the first line that tells it.
-bool IsPairOfRun(const std::string& UndoFile, const std::string& Original,
-                 const std::string& Backup, std::string& Base) {
+// Whether FileName is a file a run may change: a unit, a project file or a form file.
+bool IsSourceFile(const std::string& FileName) {
+  const std::string Ext = UpperCase(ExtractFileExt(FileName));
+  return Ext == ".PAS" || Ext == ".DPR" || Ext == ".DFM" || Ext == ".NFM";
+}
+
+// Whether Backup lies in the folder of UndoFile or below it.
+bool InUndoFolder(const std::string& UndoFile, const std::string& Backup) {
   namespace fs = std::filesystem;
   std::error_code Ec;
-  fs::path O = fs::path(Original);
-  if (!O.is_absolute()) return false;
-  O = O.lexically_normal();
   fs::path Dir = fs::absolute(fs::path(UndoFile), Ec).lexically_normal().parent_path();
   fs::path B = fs::absolute(fs::path(Backup), Ec).lexically_normal();
   if (Ec) return false;
   fs::path Rel = B.lexically_relative(Dir);
-  if (Rel.empty() || *Rel.begin() == "..") return false;
-  std::vector<std::string> Folders;
-  for (const auto& Part : Rel.parent_path()) Folders.push_back(Part.string());
-  auto Marker = std::find_if(Folders.rbegin(), Folders.rend(),
-                             [](const std::string& F) { return F == "@up" || F == "@root"; });
-  const bool Outside = Marker != Folders.rend();
-  if (Outside) Folders.erase(Folders.begin(), Marker.base());
-  fs::path Up = O.parent_path();
-  for (auto It = Folders.rbegin(); It != Folders.rend(); ++It) {
-    if (Up.filename() != *It) return false;
-    Up = Up.parent_path();
+  return !Rel.empty() && *Rel.begin() != ".." && Rel != ".";
+}
+
+// A backup recorded as Backup that is not there, looked for below the folder of UndoFile (the
+// backup folder was moved or copied with its undo file): the longest tail of Backup's path
+// found there, so that mirrored folders decide before a bare file name; empty when none is.
+std::string FindMovedBackup(const std::string& UndoFile, const std::string& Backup) {
+  const TPathRules& Rules = NativePathRules();
+  std::string Dir = ExtractFileDir(UndoFile);
+  std::vector<std::string> Parts;
+  std::size_t Pos = 0;
+  // Backups written on another system may use either separator.
+  std::string B = Backup;
+  std::replace(B.begin(), B.end(), '\\', Rules.Sep);
+  // Only a full name can have been moved with its folder.
+  const bool Absolute = !B.empty() && (B[0] == Rules.Sep || (B.size() > 2 && B[1] == ':'));
+  if (!Absolute) return {};
+  while (Pos <= B.size()) {
+    std::size_t End = B.find(Rules.Sep, Pos);
+    if (End == std::string::npos) End = B.size();
+    if (End > Pos) Parts.push_back(B.substr(Pos, End - Pos));
+    Pos = End + 1;
   }
-  if (Outside)
-    return ExtractFileName(GetBackupFileName(O.filename().string())) == B.filename().string();
-  if (Base.empty()) Base = Up.string();
-  return Up.string() == Base;
+  for (std::size_t First = Parts.empty() ? 0 : 1; First < Parts.size(); ++First) {
+    std::string Tail;
+    for (std::size_t I = First; I < Parts.size(); ++I)
+      Tail = Tail.empty() ? Parts[I] : JoinPath(Tail, Parts[I]);
+    std::string Candidate = Dir.empty() ? Tail : JoinPath(Dir, Tail);
+    if (Candidate != Backup && FileSystem().FileExists(Candidate)) return Candidate;
+  }
+  return {};
 }
 
 // Note [side files]
@@ -104,6 +127,51 @@ std::string SideName(const std::string& Target) {
 bool IsLinkOnDisk(const std::string& Path) {
   std::error_code Ec;
   return std::filesystem::is_symlink(std::filesystem::symlink_status(Path, Ec));
+}
+
+// Writes Text to Path by a file beside it renamed over it: the file it replaces (an undo file,
+// the only record of the backups) is never left half written. Raises EFCreateError.
+void WriteWhole(const std::string& Path, const std::string& Text, const char* FailFormat) {
+  std::string Tmp = SideName(Path), Err;
+  auto& Fs = FileSystem();
+  if (!Fs.WriteFile(Tmp, Text, &Err) || !Fs.RenameFile(Tmp, Path, &Err)) {
+    if (Fs.Stat(Tmp) != TFileKind::None) Fs.RemoveFile(Tmp);
+    throw EFCreateError(Format(FailFormat, Path.c_str(), Err.c_str()));
+  }
+}
+
+// The sums file beside the undo file U.
+std::string SumsFileOf(const std::string& U) {
+  return JoinPath(ExtractFileDir(U), res::SSumsFileName);
+}
+
+// The sums of the file FileName now; false when it cannot be read (gone, or no file).
+bool CurrentSum(const std::string& FileName, TContentSum& Sum) {
+  std::string Bytes;
+  if (!FileSystem().ReadFile(FileName, Bytes)) return false;
+  Sum = SumOf(Bytes);
+  return true;
+}
+
+// Whether Sum is one of the sums of a line "size:hash,size:hash" of the sums file.
+bool SumListed(const std::string& Listed, const TContentSum& Sum) {
+  std::size_t Pos = 0;
+  while (Pos <= Listed.size()) {
+    std::size_t End = Listed.find(',', Pos);
+    if (End == std::string::npos) End = Listed.size();
+    TContentSum S;
+    if (TContentSum::Parse(std::string_view(Listed).substr(Pos, End - Pos), S) && S == Sum)
+      return true;
+    Pos = End + 1;
+  }
+  return false;
+}
+
+// The name under which a retired backup B is kept for the undo file RExpert-<N>.reu:
+// "Unit1.~pas" becomes "Unit1-<N>.~pas" (no unit name holds a "-").
+std::string RetiredName(const std::string& B, int N) {
+  std::string Ext = ExtractFileExt(B);
+  return B.substr(0, B.size() - Ext.size()) + "-" + std::to_string(N) + Ext;
 }
 
 }  // namespace
@@ -157,14 +225,66 @@ void TComponentReplacer::ReadUndoFile(const std::string& FileName, TStringList& 
 
 void TComponentReplacer::CreateBackupFolder() {
   FPreviousUndo.Clear();
+  FKeptSums.clear();
   if (!FOptions->MakeBackup || FDryRun) return;
   FLog.WriteLine(res::SLogCreatingBackupFolder);
-  if (FOptions->BackupDir.empty() || !ForceDir(FOptions->BackupDir, FMadeDirs))
-    throw EFCreateError(res::SFailedCreateDir);
-  // See note [oldest backup wins]: an undo file we cannot read stops the run here, before any
-  // file is read or changed, since going on could overwrite the only copies of the originals.
+  std::string Err = res::SNoBackupDir;
+  if (FOptions->BackupDir.empty() || !ForceDir(FOptions->BackupDir, FMadeDirs, Err))
+    throw EFCreateError(Format(res::SFailedCreateDirNamed, Err.c_str()));
+  FLocks.Lock(FOptions->BackupDir);
+  // An undo file we cannot read stops the run here, before any file is read or changed, since
+  // going on could overwrite the only copies of the originals.
   std::string U = JoinPath(FOptions->BackupDir, UndoFileName);
-  if (FileSystem().Stat(U) != TFileKind::None) ReadUndoFile(U, FPreviousUndo);
+  if (FileSystem().Stat(U) == TFileKind::None) return;
+  TStringList Earlier;
+  ReadUndoFile(U, Earlier);
+  TStringList Sums;
+  std::string SumsText;
+  if (FileSystem().ReadFile(SumsFileOf(U), SumsText)) Sums.SetText(SumsText);
+  // See note [backups across runs].
+  TStringList Retired;
+  for (int I = 0; I < Earlier.Count(); ++I) {
+    const std::string Name = Earlier.Names(I);
+    TContentSum Now;
+    const int At = Sums.IndexOfName(Name);
+    if (CurrentSum(Name, Now) && At >= 0 && SumListed(Sums.ValueFromIndex(At), Now)) {
+      FPreviousUndo.Add(Earlier[I]);
+      FKeptSums[Name] = Now;
+    } else {
+      Retired.Add(Earlier[I]);
+    }
+  }
+  if (Retired.Count() > 0) RetireEntries(U, Retired);
+}
+
+void TComponentReplacer::RetireEntries(const std::string& U, const TStringList& Entries) {
+  auto& Fs = FileSystem();
+  const std::string Dir = ExtractFileDir(U);
+  // The first number free for the undo file and for every renamed backup.
+  int N = 1;
+  for (;; ++N) {
+    bool Free = Fs.Stat(JoinPath(Dir, Format(res::SRetiredUndoFormat, N))) == TFileKind::None;
+    for (int I = 0; Free && I < Entries.Count(); ++I)
+      Free = Fs.Stat(RetiredName(Entries.ValueFromIndex(I), N)) == TFileKind::None;
+    if (Free) break;
+  }
+  const std::string Old = JoinPath(Dir, Format(res::SRetiredUndoFormat, N));
+  TStringList Lines;
+  for (int I = 0; I < Entries.Count(); ++I) {
+    const std::string B = Entries.ValueFromIndex(I);
+    // A backup the user removed has nothing left to keep; its line would only fail a restore.
+    if (Fs.FileExists(B)) Lines.Add(Entries.Names(I) + "=" + RetiredName(B, N));
+  }
+  WriteWhole(Old, Lines.Text(), res::SFailedWriteUndo);
+  for (int I = 0; I < Entries.Count(); ++I) {
+    const std::string B = Entries.ValueFromIndex(I);
+    std::string Err;
+    if (Fs.FileExists(B) && !Fs.RenameFile(B, RetiredName(B, N), &Err))
+      throw EFCreateError(Format(res::SFailedBackupCopy, B.c_str(), RetiredName(B, N).c_str(),
+                                 Err.c_str()));
+  }
+  WriteWhole(U, FPreviousUndo.Text(), res::SFailedWriteUndo);
+  FLog.WriteLine(Format(res::SLogRetiredBackups, Entries.Count(), Old.c_str()));
 }
 
 std::string TComponentReplacer::BackupNameOf(const std::string& FileName) const {
@@ -176,7 +296,7 @@ std::string TComponentReplacer::BackupNameOf(const std::string& FileName) const 
 
 void TComponentReplacer::BackupFile(const std::string& FileName) {
   int Prev = FPreviousUndo.IndexOfName(FileName);
-  if (Prev >= 0) {  // see note [oldest backup wins]
+  if (Prev >= 0) {  // see note [backups across runs]
     FUndoList.SetValue(FileName, FPreviousUndo.ValueFromIndex(Prev));
     return;
   }
@@ -202,21 +322,44 @@ void TComponentReplacer::WriteUndoFile() {
     std::string Name = FUndoList.Names(I);
     if (All.IndexOfName(Name) < 0) All.Add(FUndoList[I]);
   }
-  // Written beside and renamed over: the old undo file may be the only record of the
-  // originals' copies, so it is never left half written.
-  std::string Tmp = SideName(U), Err;
-  auto& Fs = FileSystem();
-  TFaultStepScope Step(TFaultStep::WriteUndo);
-  if (!Fs.WriteFile(Tmp, All.Text(), &Err) || !Fs.RenameFile(Tmp, U, &Err)) {
-    if (Fs.Stat(Tmp) != TFileKind::None) Fs.RemoveFile(Tmp);
-    throw EFCreateError(Format(res::SFailedWriteUndo, U.c_str(), Err.c_str()));
+  // See note [backups across runs]: what each listed file holds when this run leaves it.
+  TStringList Sums;
+  for (int I = 0; I < All.Count(); ++I) {
+    const std::string Name = All.Names(I);
+    std::string Listed;
+    auto In = FInputSums.find(Name);
+    auto Out = FOutputSums.find(Name);
+    if (In != FInputSums.end() && Out != FOutputSums.end()) {
+      Listed = In->second.ToString() + "," + Out->second.ToString();
+    } else if (auto Kept = FKeptSums.find(Name); Kept != FKeptSums.end()) {
+      Listed = Kept->second.ToString();
+    } else {
+      TContentSum Now;
+      if (CurrentSum(Name, Now)) Listed = Now.ToString();
+    }
+    if (!Listed.empty()) Sums.Add(Name + "=" + Listed);
   }
+  TFaultStepScope Step(TFaultStep::WriteUndo);
+  // The sums go first: an undo file never lists a file whose sums are older than its line.
+  WriteWhole(SumsFileOf(U), Sums.Text(), res::SFailedWriteUndo);
+  WriteWhole(U, All.Text(), res::SFailedWriteUndo);
   FUndoFilePath = U;
 }
 
-bool TComponentReplacer::ReplaceFileAtomic(const std::string& Source, const std::string& Target,
+bool TComponentReplacer::ReplaceFileAtomic(const std::string& Source, const std::string& TargetName,
                                            std::string* Err, bool MoveSource) {
   auto& Fs = FileSystem();
+  // A link keeps being a link: the file it leads to gets the new content, in its own folder.
+  std::string Target = TargetName;
+  if (IsLinkOnDisk(TargetName)) {
+    std::error_code LinkEc;
+    auto Real = std::filesystem::canonical(TargetName, LinkEc);
+    if (LinkEc) {
+      if (Err) *Err = Format(res::SLinkLeadsNowhere, TargetName.c_str());
+      return false;
+    }
+    Target = Real.string();
+  }
   // The permissions are metadata the file-system interface does not carry; they are taken
   // from the disk when the target is there (a best effort: a failure changes nothing else).
   std::error_code Ec;
@@ -242,6 +385,12 @@ bool TComponentReplacer::ReplaceFileAtomic(const std::string& Source, const std:
 }
 
 bool TComponentReplacer::Restore(const std::string& UndoFile) {
+  FRestoreNotes.clear();
+  FRestoreFailures.clear();
+  TRunLocks Locks;
+  // The folder of the undo file is the backup folder a run into it would lock.
+  const std::string UndoDir = ExtractFileDir(UndoFile);
+  Locks.Lock(UndoDir.empty() ? "." : UndoDir);
   std::string Data, Err;
   if (!FileSystem().ReadFile(UndoFile, Data, &Err))
     throw EFOpenError(Format(res::SUndoFileUnreadable, UndoFile.c_str(), Err.c_str()));
@@ -251,37 +400,57 @@ bool TComponentReplacer::Restore(const std::string& UndoFile) {
     ~Clear() { L.Clear(); }
   } ClearFiles{FFiles};
   // Check pass: every backup must be there before anything is copied.
+  std::vector<std::string> Backups;
   for (int I = 0; I < FFiles.Count(); ++I) {
-    std::string Backup = FFiles.Values(FFiles.Names(I));
-    if (Backup.empty() || !FileSystem().FileExists(Backup)) return false;
-  }
-  if (!FForceRestore) {  // see note [restore targets]
-    std::string Base;
-    for (int I = 0; I < FFiles.Count(); ++I) {
-      std::string Name = FFiles.Names(I);
-      if (!IsPairOfRun(UndoFile, Name, FFiles.Values(Name), Base))
-        throw EUndoFileError(Format(res::SUndoTargetOutside, UndoFile.c_str(), I + 1, Name.c_str()));
+    const std::string Name = FFiles.Names(I);
+    std::string Backup = FFiles.Values(Name);
+    if (Backup.empty()) {
+      FRestoreFailures.emplace_back(Name, res::SUndoNoBackup);
+    } else if (!FileSystem().FileExists(Backup)) {
+      std::string Moved = FindMovedBackup(UndoFile, Backup);
+      if (Moved.empty())
+        FRestoreFailures.emplace_back(Name, Format(res::SBackupMissing, Backup.c_str()));
+      Backup = Moved;
     }
+    Backups.push_back(Backup);
+  }
+  if (!FRestoreFailures.empty()) return false;
+  if (!FForceRestore) {  // see note [restore targets]
+    for (int I = 0; I < FFiles.Count(); ++I) {
+      const std::string Name = FFiles.Names(I);
+      if (!IsSourceFile(Name))
+        throw EUndoFileError(Format(res::SUndoTargetNotSource, UndoFile.c_str(), I + 1, Name.c_str()));
+      if (!InUndoFolder(UndoFile, Backups[static_cast<std::size_t>(I)]))
+        throw EUndoFileError(Format(res::SUndoBackupOutside, UndoFile.c_str(), I + 1,
+                                    Backups[static_cast<std::size_t>(I)].c_str()));
+    }
+  }
+  for (int I = 0; I < FFiles.Count(); ++I) {
+    const std::string Dir = ExtractFileDir(FFiles.Names(I));
+    if (!Dir.empty() && FileSystem().DirExists(Dir)) Locks.Lock(Dir);
   }
   // See note [side files]: what a killed run left beside the files goes before they are
   // restored. A side file that stays is noted; the copy over it decides the file's restore.
-  FRestoreNotes.clear();
   for (int I = 0; I < FFiles.Count(); ++I) {
-    std::string Side = SideName(FFiles.Names(I)), Err;
+    std::string Side = SideName(FFiles.Names(I)), SideErr;
     if (FileSystem().Stat(Side) != TFileKind::File || IsLinkOnDisk(Side)) continue;
-    if (!FileSystem().RemoveFile(Side, &Err)) {
-      FRestoreNotes.push_back(Format(res::SLogSideFileNotRemoved, Side.c_str(), Err.c_str()));
+    if (!FileSystem().RemoveFile(Side, &SideErr)) {
+      FRestoreNotes.push_back(Format(res::SLogSideFileNotRemoved, Side.c_str(), SideErr.c_str()));
       FLog.WriteLine(FRestoreNotes.back());
     }
   }
+  // Every file is restored that can be: one that cannot does not keep the others converted,
+  // and each failure is named with its reason.
   TFaultStepScope Step(TFaultStep::RestoreCopy);
-  bool Result = false;
   for (int I = 0; I < FFiles.Count(); ++I) {
-    std::string Name = FFiles.Names(I);
-    Result = ReplaceFileAtomic(FFiles.Values(Name), Name);
-    if (!Result) return false;
+    const std::string Name = FFiles.Names(I);
+    std::string CopyErr;
+    if (!ReplaceFileAtomic(Backups[static_cast<std::size_t>(I)], Name, &CopyErr)) {
+      FRestoreFailures.emplace_back(Name, CopyErr);
+      FLog.WriteLine(Format(res::SLogRestoreFailedFile, Name.c_str(), CopyErr.c_str()));
+    }
   }
-  return Result;
+  return FFiles.Count() > 0 && FRestoreFailures.empty();
 }
 
 }  // namespace vkr

@@ -166,6 +166,7 @@ void TComponentReplacer::SaveForm(const std::string& Out, const std::string& Out
     bytes = GetPreamble(Enc);
     bytes += GetBytes(Enc, Out);
   }
+  if (FKeepSums) FLastOutputSum = SumOf(bytes);
   std::string err;
   std::unique_ptr<TWriteFile> file = FileSystem().CreateFile(OutName, &err);
   if (!file) throw EFCreateError("Cannot create file \"" + OutName + "\". " + err);
@@ -183,6 +184,7 @@ void TComponentReplacer::LoadForm(const std::string& FileName, TFormText& Form) 
     if (!FileSystem().ReadFile(FileName, bytes, &err))
       throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), err.c_str()));
   }
+  if (FKeepSums) FInputSums[FileName] = SumOf(bytes);
   ReadForm(bytes, Form.RC, Form.Text, Form.Enc, Form.IsBinary, FileName);
   size_t nul = Form.Text.find('\0');
   if (nul != std::string::npos) Form.Text.resize(nul);

@@ -54,6 +54,13 @@ class TScopeGuard {
 // "read"), so a run over forms that all fit reads every file once, in list order, as the
 // fault steps count them.
 
+// The files of Failed, for the log's last entry.
+std::string FailedNames(const std::vector<std::pair<std::string, std::string>>& Failed) {
+  std::string Names;
+  for (const auto& F : Failed) Names += (Names.empty() ? "" : ", ") + F.first;
+  return Names;
+}
+
 bool IsUnitExt(const std::string& FileName) {
   std::string Ext = UpperCase(ExtractFileExt(FileName));
   return Ext == ".PAS" || Ext == ".DPR";
@@ -64,6 +71,7 @@ bool IsUnitExt(const std::string& FileName) {
 void TComponentReplacer::InitUnitList() {
   FLog.WriteLine(res::SLogInitUnitList);
   FFiles.Clear();
+  FSkipped.clear();
   if (FOptions->Dest == sdFolder) {
     ScanFolder(FOptions->Directory, FOptions->IncludeSubDirs);
     return;
@@ -74,6 +82,23 @@ void TComponentReplacer::InitUnitList() {
     if (Module.size() < 4 || UpperCase(Module.substr(Module.size() - 4)) != ".PAS") continue;
     int At = FFiles.IndexOf(ExtractFileName(Module));
     if (At >= 0) FFiles[At] = Module;
+  }
+  // Projects name units that are not there (a library folder outside the repository, a path
+  // of another machine). All of them are found before anything changes: the run either stops
+  // naming each, or, when told to, goes on without them and names them in the log.
+  std::vector<std::string> Missing;
+  for (int I = 0; I < FFiles.Count(); ++I)
+    if (!FileSystem().FileExists(FFiles[I])) Missing.push_back(FFiles[I]);
+  if (Missing.empty()) return;
+  if (!FOptions->SkipMissing) {
+    std::string Msg = Format(res::SUnitsNotFound, static_cast<int>(Missing.size()));
+    for (const std::string& M : Missing) Msg += "\n  " + M;
+    throw EUnitsNotFound(Msg, Missing);
+  }
+  for (const std::string& M : Missing) {
+    FFiles.Delete(FFiles.IndexOf(M));
+    FSkipped.push_back(M);
+    FLog.WriteLine(Format(res::SLogUnitSkipped, M.c_str()));
   }
 }
 
@@ -106,6 +131,7 @@ void TComponentReplacer::ProcessFile(const std::string& FileName, const std::str
     if (!FileSystem().ReadFile(FileName, Bytes, &Err))
       throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), Err.c_str()));
   }
+  if (FKeepSums) FInputSums[FileName] = SumOf(Bytes);
   TFaultStepScope Step(TFaultStep::WriteOutput);
   std::string OutName = JoinPath(OutDir, ExtractFileName(FileName));
   std::string Text;
@@ -151,10 +177,23 @@ bool TComponentReplacer::Replace() {
   FFailed.clear();
   FLogFileName.clear();
   FUndoFilePath.clear();
+  FSkipped.clear();
+  FInputSums.clear();
+  FOutputSums.clear();
   // Folders and listings are learnt afresh in every run: the user may have changed the tree.
   FMadeDirs.clear();
   FListedDir.clear();
   const bool Backups = Opt.MakeBackup && !FDryRun;
+  FKeepSums = Backups;
+
+  // One run at a time on a tree: the base folder is locked before the log in it is replaced
+  // (the backup folder is locked when it is made). A dry run writes nothing there.
+  TScopeGuard LockGuard([this] { FLocks.Release(); });
+  if (!FDryRun) {
+    const std::string Base = Opt.Dest == sdFolder ? Opt.Directory
+                                                  : ExtractFileDir(TIDEUtils::GetProjectFileName());
+    if (!Base.empty()) FLocks.Lock(Base);
+  }
 
   // A dry run leaves the user's folders alone, its log included, unless told where to log.
   if (!FLogFileOverride.empty() || (Opt.WriteLog && !FDryRun)) {
@@ -177,86 +216,109 @@ bool TComponentReplacer::Replace() {
       FListedEntries.clear();
       FMadeDirs.clear();
     });
-    FKeepListing = true;
-    InitUnitList();
-    TScopeGuard FilesGuard([this] { FFiles.Clear(); });
-    CreateBackupFolder();
+    try {
+      FKeepListing = true;
+      TScopeGuard FilesGuard([this] { FFiles.Clear(); });
+      InitUnitList();
+      CreateBackupFolder();
 
-    FLog.WriteLine(res::SLogAllocTemp);
-    std::string T = CreateTempDir(res::STempDirPrefix, 1);
-    // Without a folder of its own the run would write into and then delete the current folder.
-    if (T.empty()) throw EFCreateError(Format(res::SFailedAllocTemp, FileSystem().TempPath().c_str()));
-    TScopeGuard TempGuard([this, T] {
-      TFaultStepScope Step(TFaultStep::RemoveTemp);
-      // A file held open for a moment by another program (a virus scanner, an indexer) is the
-      // usual reason a removal fails, so it is tried once more before the folder is given up.
-      if (!DeleteDir(T) && !DeleteDir(T)) FLog.WriteLine(Format(res::SLogTempNotRemoved, T.c_str()));
-    });
+      FLog.WriteLine(res::SLogAllocTemp);
+      std::string T = CreateTempDir(res::STempDirPrefix, 1);
+      // Without a folder of its own the run would write into and then delete the current folder.
+      if (T.empty()) throw EFCreateError(Format(res::SFailedAllocTemp, FileSystem().TempPath().c_str()));
+      TScopeGuard TempGuard([this, T] {
+        TFaultStepScope Step(TFaultStep::RemoveTemp);
+        // A file held open for a moment by another program (a virus scanner, an indexer) is the
+        // usual reason a removal fails, so it is tried once more before the folder is given up.
+        if (!DeleteDir(T) && !DeleteDir(T)) FLog.WriteLine(Format(res::SLogTempNotRemoved, T.c_str()));
+      });
 
-    FDatabases.Clear();
-    const int N0 = FFiles.Count();
-    bool PreScan = Opt.Dest == sdProject;
-    // See note [forms read once]: the forms the pre-scan read, by position after N0.
-    std::vector<TFormText> Kept;
-    std::vector<bool> KeptAt;
-    std::size_t KeptBytes = 0;
-    for (int I = 0; I < FFiles.Count();) {
-      const std::string Entry = FFiles[I];
-      if (PreScan && I >= N0) {
-        TFormText Form;
-        LoadForm(Entry, Form);
-        ScanDatabases(Form);
-        Kept.emplace_back();
-        if (KeptBytes + Form.Text.size() <= FKeptFormBytes) {
-          KeptBytes += Form.Text.size();
-          Kept.back() = std::move(Form);
-          KeptAt.push_back(true);
-        } else {
-          KeptAt.push_back(false);
+      FDatabases.Clear();
+      const int N0 = FFiles.Count();
+      bool PreScan = Opt.Dest == sdProject;
+      // Progress in phases of fixed totals: the units (known now), then the forms (known once
+      // the units are rewritten), read by the pre-scan and then rewritten.
+      const char* Phase = nullptr;
+      int PhaseTotal = 0;
+      auto Progress = [&](int I, const std::string& Entry) {
+        const char* Now = I < N0 ? res::SPhaseUnits : PreScan ? res::SPhaseScanForms : res::SPhaseForms;
+        if (Now != Phase) {
+          Phase = Now;
+          PhaseTotal = I < N0 ? N0 : FFiles.Count() - N0;
+          BeginProgressPhase(Now, static_cast<std::size_t>(PhaseTotal));
         }
-        if (I == FFiles.Count() - 1) {
-          PreScan = false;
-          I = N0;
-        } else {
-          ++I;
+        ReportProgress(static_cast<std::size_t>(I < N0 ? I : I - N0),
+                       static_cast<std::size_t>(PhaseTotal), Entry);
+      };
+      // See note [forms read once]: the forms the pre-scan read, by position after N0.
+      std::vector<TFormText> Kept;
+      std::vector<bool> KeptAt;
+      std::size_t KeptBytes = 0;
+      for (int I = 0; I < FFiles.Count();) {
+        const std::string Entry = FFiles[I];
+        if (PreScan && I >= N0) {
+          Progress(I, Entry);
+          TFormText Form;
+          LoadForm(Entry, Form);
+          ScanDatabases(Form);
+          Kept.emplace_back();
+          if (KeptBytes + Form.Text.size() <= FKeptFormBytes) {
+            KeptBytes += Form.Text.size();
+            Kept.back() = std::move(Form);
+            KeptAt.push_back(true);
+          } else {
+            KeptAt.push_back(false);
+          }
+          if (I == FFiles.Count() - 1) {
+            PreScan = false;
+            I = N0;
+          } else {
+            ++I;
+          }
+          continue;
         }
-        continue;
+        std::string Rel = RelativeFolderOf(Entry);
+        std::string OutDir = T;
+        if (!Rel.empty()) {
+          OutDir = JoinPath(T, Rel);
+          ForceDir(OutDir, FMadeDirs);
+        }
+        Progress(I, Entry);
+        const int Before = FChangedFiles;
+        if (FReport) FReport->BeginFile(Entry);
+        const std::size_t At = static_cast<std::size_t>(I - N0);
+        const bool Ready = I >= N0 && At < KeptAt.size() && KeptAt[At];
+        ProcessFile(Entry, OutDir, Ready ? &Kept[At] : nullptr);
+        if (Ready) Kept[At] = TFormText();  // its memory is not needed any more
+        const bool Changed = FChangedFiles > Before;
+        if (FReport) FReport->EndFile(Changed);
+        FProcessed.emplace_back(Entry, Changed);
+        if (Changed && FKeepSums) FOutputSums[Entry] = FLastOutputSum;
+        if (Changed && Backups) BackupFile(Entry);
+        ++I;
       }
-      std::string Rel = RelativeFolderOf(Entry);
-      std::string OutDir = T;
-      if (!Rel.empty()) {
-        OutDir = JoinPath(T, Rel);
-        ForceDir(OutDir, FMadeDirs);
-      }
-      ReportProgress(static_cast<std::size_t>(I), static_cast<std::size_t>(FFiles.Count()), Entry);
-      const int Before = FChangedFiles;
-      if (FReport) FReport->BeginFile(Entry);
-      const std::size_t At = static_cast<std::size_t>(I - N0);
-      const bool Ready = I >= N0 && At < KeptAt.size() && KeptAt[At];
-      ProcessFile(Entry, OutDir, Ready ? &Kept[At] : nullptr);
-      if (Ready) Kept[At] = TFormText();  // its memory is not needed any more
-      const bool Changed = FChangedFiles > Before;
-      if (FReport) FReport->EndFile(Changed);
-      FProcessed.emplace_back(Entry, Changed);
-      if (Changed && Backups) BackupFile(Entry);
-      ++I;
+      if (Phase) ReportProgress(static_cast<std::size_t>(PhaseTotal), static_cast<std::size_t>(PhaseTotal), {});
+
+      // The undo file is in place before the first original is replaced: whatever stops the
+      // run from here on (a failed copy, a full disk, the process killed) leaves every converted
+      // original listed with its backup, so a restore can bring it back.
+      if (Backups) WriteUndoFile();
+      if (!FDryRun) ReplaceOriginals(T);
+      if (Backups) FLog.WriteLine(Format(res::SLogBackupFile, FUndoFilePath.c_str()));
+      Result = FFailed.empty();
+      FLog.WriteLine(res::SLogRemovingTemp);
+      TempGuard.Run();
+      FilesGuard.Run();
+      if (Result)
+        FLog.WriteLine(res::SLogReplaceDone);
+      else
+        FLog.WriteLine(Format(res::SLogReplaceIncomplete, static_cast<int>(FFailed.size()),
+                              FailedNames(FFailed).c_str()));
+    } catch (const std::exception& E) {
+      // The log's last entry says what stopped the run.
+      FLog.WriteLine(Format(res::SLogRunFailed, E.what()));
+      throw;
     }
-    ReportProgress(static_cast<std::size_t>(FFiles.Count()), static_cast<std::size_t>(FFiles.Count()), {});
-
-    // The undo file is in place before the first original is replaced: whatever stops the
-    // run from here on (a failed copy, a full disk, the process killed) leaves every converted
-    // original listed with its backup, so a restore can bring it back.
-    if (Backups) WriteUndoFile();
-    if (!FDryRun) ReplaceOriginals(T);
-    if (Backups) FLog.WriteLine(Format(res::SLogBackupFile, FUndoFilePath.c_str()));
-    Result = FFailed.empty();
-    FLog.WriteLine(res::SLogRemovingTemp);
-    TempGuard.Run();
-    FilesGuard.Run();
-    if (Result)
-      FLog.WriteLine(res::SLogReplaceDone);
-    else
-      FLog.WriteLine(Format(res::SLogReplaceIncomplete, static_cast<int>(FFailed.size())));
   }
   if (Opt.WriteLog && Opt.ViewLog && !FDryRun) ShellOpen(FLogFileName);
   return Result;

@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "replace/ReplaceOptions.h"
+#include "replace/RunLock.h"
+#include "util/ContentSum.h"
 #include "util/LogWriter.h"
 #include "util/StringList.h"
 
@@ -53,6 +56,19 @@ class EUndoFileError : public Exception {
   explicit EUndoFileError(const std::string& message) : Exception(message) {}
 };
 
+/// Units the project names that are not on disk; the run stopped before anything changed.
+class EUnitsNotFound : public EFOpenError {
+ public:
+  /// Creates the error with its full message and the missing files.
+  EUnitsNotFound(const std::string& message, std::vector<std::string> Files)
+      : EFOpenError(message), FFiles(std::move(Files)) {}
+  /// The files that were not found, in work-list order.
+  const std::vector<std::string>& Files() const { return FFiles; }
+
+ private:
+  std::vector<std::string> FFiles;
+};
+
 /// One conversion mode: which classes become which, which uses-clause unit gets the target
 /// units, which form parser rewrites form objects, and where a run writes its log.
 class TComponentReplacer {
@@ -81,10 +97,12 @@ class TComponentReplacer {
   bool Replace();
   /// Copies every backup named in UndoFile over its original; true when all were copied.
   /// Checks the whole undo file before copying anything: false for a line without a backup or
-  /// a backup that is missing; EFOpenError when the file cannot be read; EUndoFileError, unless
-  /// ForceRestore, for a line that is no pair the run made (note [restore targets], Backup.cpp).
+  /// a backup that is missing; EFOpenError when the file cannot be read; ERunLocked while a run
+  /// works there; EUndoFileError, unless ForceRestore, for a line that is no pair a run made
+  /// (note [restore targets], Backup.cpp). A file that cannot be copied back does not stop the
+  /// others; RestoreFailures names each.
   bool Restore(const std::string& UndoFile);
-  /// Lets Restore copy lines whose original lies outside the tree the run converted.
+  /// Lets Restore copy lines that are no pair a run made (note [restore targets], Backup.cpp).
   void SetForceRestore(bool Force) { FForceRestore = Force; }
   /// What the last Restore could not tidy up (a side file it failed to remove), one line each.
   const std::vector<std::string>& RestoreNotes() const { return FRestoreNotes; }
@@ -166,15 +184,22 @@ class TComponentReplacer {
 
   /// Name of the undo file in the backup folder.
   static constexpr const char* UndoFileName = "RExpert.reu";
-  /// Creates the backup folder when backups are on and reads the undo file already in it;
-  /// raises EFCreateError ("Failed to create directory.") or EUndoFileError.
+  /// Creates and locks the backup folder when backups are on and reads the undo file already
+  /// in it, retiring the entries of files changed since (note [backups across runs], Backup.cpp);
+  /// raises EFCreateError ("Failed to create directory." naming the folder), ERunLocked or
+  /// EUndoFileError.
   void CreateBackupFolder();
+  /// Moves the earlier undo entries Entries of the undo file U, with their backups renamed,
+  /// into an undo file of their own (RExpert-<n>.reu) and rewrites U with the entries kept.
+  void RetireEntries(const std::string& U, const TStringList& Entries);
   /// Where the backup of the work-list file FileName goes in the current mode.
   std::string BackupNameOf(const std::string& FileName) const;
   /// Copies the still unchanged FileName into the backup folder and notes the pair; a backup
-  /// an earlier run's undo file lists for FileName is kept. Raises EFCreateError on failure.
+  /// an earlier run's undo file lists for FileName, which is still as that run left it, is
+  /// kept. Raises EFCreateError on failure.
   void BackupFile(const std::string& FileName);
-  /// Writes the undo file (earlier entries first, then this run's); the run logs its name.
+  /// Writes the undo file (earlier entries kept first, then this run's) and the sums of what
+  /// each listed file holds when the run leaves it; the run logs its name.
   void WriteUndoFile();
   /// Reads an undo file's lines into Lines; raises EFOpenError when it cannot be read and
   /// EUndoFileError when a line has no "=".
@@ -182,13 +207,15 @@ class TComponentReplacer {
   /// Puts Source's content in place of Target by a copy beside it renamed over it, keeping
   /// Target's permissions; false with Err when Target was left as it was. With MoveSource
   /// (Source is a file of the run's own) and both on one volume, Source itself is renamed
-  /// over Target.
+  /// over Target. A link stays a link: the file it leads to is replaced.
   static bool ReplaceFileAtomic(const std::string& Source, const std::string& Target,
                                 std::string* Err = nullptr, bool MoveSource = false);
 
   // Replace run
 
-  /// Fills the work list with the chosen project units or the files of the folder.
+  /// Fills the work list with the chosen project units or the files of the folder. Chosen
+  /// units not on disk raise EUnitsNotFound naming each, or with SkipMissing are left out,
+  /// logged and kept in SkippedFiles.
   void InitUnitList();
   /// Appends the .PAS and .DPR files of Dir (and, with Recurse, of its subfolders, depth
   /// first) to the work list.
@@ -227,8 +254,20 @@ class TComponentReplacer {
  protected:
   /// Rewrite into the temporary folder only.
   bool FDryRun = false;
-  /// Restore lines outside the converted tree as well.
+  /// Restore lines that are no pair a run made as well.
   bool FForceRestore = false;
+  /// The folder locks of the current run.
+  TRunLocks FLocks;
+  /// Sums of the files of earlier undo entries kept by this run, as found at its start.
+  std::map<std::string, TContentSum> FKeptSums;
+  /// Sums of the work-list files as this run read them.
+  std::map<std::string, TContentSum> FInputSums;
+  /// Sums of the rewritten files of this run that changed.
+  std::map<std::string, TContentSum> FOutputSums;
+  /// The sum of the output the last rewriting wrote.
+  TContentSum FLastOutputSum;
+  /// The run keeps sums of what it reads and writes (it writes an undo file).
+  bool FKeepSums = true;
   /// What the last Restore could not tidy up.
   std::vector<std::string> FRestoreNotes;
   /// Files the last Restore could not restore, with the reason.

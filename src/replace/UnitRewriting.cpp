@@ -318,6 +318,7 @@ void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string&
     if (!unchanged) {
       std::string bytes(GetPreamble(Enc));
       bytes += GetBytes(Enc, out);
+      if (FKeepSums) FLastOutputSum = SumOf(bytes);
       if (!file->Write(bytes, &err) || !file->Close(&err))
         throw EWriteError("Cannot write file \"" + OutName + "\". " + err);
     }

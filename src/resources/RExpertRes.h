@@ -13,6 +13,8 @@ inline constexpr const char* SWizardCaption = "%s Migration Wizard - Step %d of 
 inline constexpr const char* SUndoFileNotExist = "Undo file \"%s\" does not exist.";
 inline constexpr const char* STargetDirNotExist = "Target directory \"%s\" does not exist.";
 inline constexpr const char* SNoUnitsSelected = "At least one unit should be selected.";
+inline constexpr const char* SUnitNotFound = "not found";
+inline constexpr const char* SItemWithNote = "%s (%s)";
 inline constexpr const char* SSelectDirectory = "Select directory";
 inline constexpr const char* SUndoFileFilter = "Undo files (*.reu)|*.reu|All files (*.*)|*.*";
 inline constexpr const char* SUndoFileName = "RExpert.reu";
@@ -97,6 +99,32 @@ inline constexpr const char* SObjectNotConverted =
 // --- Backup, undo file, restore and the replace run ---
 inline constexpr const char* SLogCreatingBackupFolder = "Creating backup folder";
 inline constexpr const char* SFailedCreateDir = "Failed to create directory.";
+inline constexpr const char* SFailedCreateDirNamed = "Failed to create directory. %s";
+inline constexpr const char* SNoBackupDir = "No backup folder was given.";
+inline constexpr const char* SLockFileName = ".vkrmig.lock";
+inline constexpr const char* SRunLocked =
+    "Another conversion or restore is working here: its lock \"%s\" is held. Nothing was "
+    "changed; run again when it has finished.";
+inline constexpr const char* SCannotLock = "Cannot lock \"%s\": %s";
+inline constexpr const char* SSumsFileName = "RExpert.sum";
+inline constexpr const char* SRetiredUndoFormat = "RExpert-%d.reu";
+inline constexpr const char* SLogRetiredBackups =
+    "%d file(s) changed since the last run into this backup folder; their earlier backups are "
+    "kept with the undo file %s";
+inline constexpr const char* SUnitsNotFound =
+    "The project names %d unit(s) that are not on disk; nothing was changed:";
+inline constexpr const char* SLogUnitSkipped = "Unit not found, skipped: %s";
+inline constexpr const char* SLogRunFailed = "Replace failed: %s";
+inline constexpr const char* SBackupMissing = "its backup \"%s\" is missing";
+inline constexpr const char* SUndoNoBackup = "the undo file names no backup for it";
+inline constexpr const char* SUndoTargetNotSource =
+    "Undo file \"%s\", line %d: \"%s\" is no unit, project or form file; nothing was "
+    "restored (--force on the command line restores it anyway).";
+inline constexpr const char* SUndoBackupOutside =
+    "Undo file \"%s\", line %d: the backup \"%s\" lies outside the undo file's folder; "
+    "nothing was restored (--force on the command line restores it anyway).";
+inline constexpr const char* SLogRestoreFailedFile = "Failed to restore file: %s (%s)";
+inline constexpr const char* SLinkLeadsNowhere = "the link \"%s\" leads to no file";
 inline constexpr const char* SLogBackupFile = "Backup file: %s";
 inline constexpr const char* SFailedBackupCopy = "Failed to back up \"%s\" to \"%s\": %s";
 inline constexpr const char* SUndoFileUnreadable = "Cannot read the undo file \"%s\": %s";
@@ -116,10 +144,6 @@ inline constexpr const char* SFailedAllocTemp =
     "Failed to allocate a temporary folder in \"%s\".";
 inline constexpr const char* SLogProcessingFile = "Processing file: %s";
 inline constexpr const char* SFailedOpenFile = "Cannot open file \"%s\". %s";
-inline constexpr const char* SUndoTargetOutside =
-    "Undo file \"%s\", line %d: \"%s\" lies outside the folder tree the run converted, or its "
-    "backup is not the one that run made; nothing was restored (--force on the command line "
-    "restores it anyway).";
 inline constexpr const char* SLogTempNotRemoved = "Cannot remove the temporary folder \"%s\".";
 inline constexpr const char* SLogReplacingOriginals =
     "Replacing original files with changed versions";
@@ -127,8 +151,12 @@ inline constexpr const char* SLogFailedReplaceFile = "Failed to replace file: %s
 inline constexpr const char* SLogRemovingTemp = "Removing temporary folder";
 inline constexpr const char* SLogReplaceDone = "Replace procedure was performed sucessfully.";
 inline constexpr const char* SLogReplaceIncomplete =
-    "Replace procedure was not completed: %d changed file(s) could not replace their originals.";
+    "Replace procedure was not completed: %d changed file(s) could not replace their "
+    "originals: %s";
 inline constexpr const char* SLogName = "Wiz_Log.txt";
+inline constexpr const char* SPhaseUnits = "Converting units";
+inline constexpr const char* SPhaseScanForms = "Reading forms";
+inline constexpr const char* SPhaseForms = "Converting forms";
 inline constexpr const char* STempDirPrefix = "$DS";
 
 // --- The expert: menu item, identity and result messages ---
@@ -144,6 +172,10 @@ inline constexpr const char* SReplaceSuccess = "Replace procedure was performed 
 inline constexpr const char* SReplaceFailed = "Replace failed.";
 inline constexpr const char* SRestoreSuccess = "Files were succefully restored.";
 inline constexpr const char* SRestoreFailed = "Failed to restore files.";
+inline constexpr const char* SFileAndReason = "%s: %s";
+inline constexpr const char* SReplacedPart =
+    "%d of %d files were replaced; use Restore to bring back the originals.";
+inline constexpr const char* SUnitsSkipped = "Units not found and skipped:";
 
 // --- The impact scan: advice for what the conversion leaves to the user ---
 inline constexpr const char* SScanBdeApi =

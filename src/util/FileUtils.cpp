@@ -61,9 +61,13 @@ std::vector<std::string> SplitDirs(const std::string& Path, char Sep) {
   return Parts;
 }
 
-// Creates one folder of ForceDir; an existing folder counts as made.
-bool MakeOne(const std::string& Path) {
-  return FileSystem().MakeDir(Path) != TMakeDirResult::Failed;
+// Creates one folder of ForceDir; an existing folder counts as made. A failure leaves the
+// folder and the reason in Err.
+bool MakeOne(const std::string& Path, std::string* Err) {
+  std::string Why;
+  if (FileSystem().MakeDir(Path, &Why) != TMakeDirResult::Failed) return true;
+  if (Err) *Err = "\"" + Path + "\": " + Why;
+  return false;
 }
 
 std::string HexNumber(unsigned N) {
@@ -115,11 +119,17 @@ bool ForceDir(const std::string& Path, const TPathRules& Rules) {
 }
 
 bool ForceDir(const std::string& Path, std::set<std::string>& Made, const TPathRules& Rules) {
+  std::string Err;
+  return ForceDir(Path, Made, Err, Rules);
+}
+
+bool ForceDir(const std::string& Path, std::set<std::string>& Made, std::string& Err,
+              const TPathRules& Rules) {
   if (Made.count(Path)) return true;
   // Every folder from the top down, asking the disk only about those not seen before.
-  auto Make = [&Made](const std::string& Dir) {
+  auto Make = [&Made, &Err](const std::string& Dir) {
     if (Made.count(Dir)) return true;
-    if (!MakeOne(Dir)) return false;
+    if (!MakeOne(Dir, &Err)) return false;
     Made.insert(Dir);
     return true;
   };

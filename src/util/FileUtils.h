@@ -32,6 +32,10 @@ bool ForceDir(const std::string& Path, const TPathRules& Rules = NativePathRules
 /// calls of the same run) are taken as there, and those this call makes or finds are added.
 bool ForceDir(const std::string& Path, std::set<std::string>& Made,
               const TPathRules& Rules = NativePathRules());
+/// ForceDir that says, when it fails, which folder could not be made and why, as
+/// "\"folder\": reason" in Err.
+bool ForceDir(const std::string& Path, std::set<std::string>& Made, std::string& Err,
+              const TPathRules& Rules = NativePathRules());
 /// Makes a new, empty folder in the temporary folder named from Prefix (its first three
 /// characters) and Unique (in hexadecimal), trying following numbers while a folder of the name
 /// exists; returns its full name, or empty on failure.

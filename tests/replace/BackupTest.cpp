@@ -6,6 +6,7 @@
 
 #include "platform/FileSystem.h"
 #include "replace/Replacer.h"
+#include "util/ContentSum.h"
 
 namespace vkr {
 namespace {
@@ -66,10 +67,15 @@ TEST_F(BackupTest, FolderThatCannotBeCreatedStopsWithTheHostMessage) {
     R.CreateBackupFolder();
     FAIL();
   } catch (const EFCreateError& E) {
-    EXPECT_STREQ(E.what(), "Failed to create directory.");
+    EXPECT_STREQ(E.what(), "Failed to create directory. \"/bak\": injected failure of MakeDir");
   }
   Options.BackupDir = "";
-  EXPECT_THROW(R.CreateBackupFolder(), EFCreateError);
+  try {
+    R.CreateBackupFolder();
+    FAIL();
+  } catch (const EFCreateError& E) {
+    EXPECT_STREQ(E.what(), "Failed to create directory. No backup folder was given.");
+  }
 }
 
 TEST_F(BackupTest, FailedCopyStopsWithTheFileNamedAndNotesNothing) {
@@ -102,21 +108,42 @@ TEST_F(BackupTest, AnOriginalWithEqualsInItsNameStopsBeforeAnyCopy) {
   EXPECT_EQ(R.UndoList().Count(), 0);
 }
 
-// An earlier run's undo file in the folder: its backups are the true originals.
-TEST_F(BackupTest, EarlierUndoFileKeepsItsBackupsAndEntries) {
+// An earlier run's undo file in the folder, with the sums of what that run left. A file still
+// as it was left keeps its backup (the true original); one changed since, or gone, is a new
+// original: its entry and backup move to RExpert-1.reu, and this run backs it up afresh.
+TEST_F(BackupTest, EarlierEntriesStayOnlyForFilesAsTheRunLeftThem) {
   Mem.MakeDir("/bak", nullptr);
-  Mem.MakeDir("/bak/A", nullptr);
-  Mem.WriteFile("/bak/A/X.~pas", "first original");
-  Mem.WriteFile("/bak/RExpert.reu", "/src/A/X.pas=/bak/A/X.~pas\r\n/gone/Y.pas=/bak/Y.~pas\r\n");
+  for (const char* D : {"/bak/A", "/bak/B"}) Mem.MakeDir(D, nullptr);
+  Mem.WriteFile("/bak/A/X.~pas", "first original of A");
+  Mem.WriteFile("/bak/B/X.~pas", "first original of B");
+  Mem.WriteFile("/bak/Y.~pas", "first original of Y");
+  Mem.WriteFile("/bak/RExpert.reu",
+                "/src/A/X.pas=/bak/A/X.~pas\r\n/src/B/X.pas=/bak/B/X.~pas\r\n/gone/Y.pas=/bak/Y.~pas\r\n");
+  // A is as the run left it; B was edited since (its sums are of other content); Y is gone.
+  Mem.WriteFile("/bak/RExpert.sum",
+                "/src/A/X.pas=1:0000000000000000," + SumOf("unit AX;").ToString() + "\r\n" +
+                    "/src/B/X.pas=" + SumOf("unit BX, converted;").ToString() + "\r\n" +
+                    "/gone/Y.pas=" + SumOf("unit Y;").ToString() + "\r\n");
   R.CreateBackupFolder();
+  // The entries that left are kept with their backups under names of their own.
+  EXPECT_EQ(Mem.Contents("/bak/RExpert-1.reu"),
+            "/src/B/X.pas=/bak/B/X-1.~pas\r\n/gone/Y.pas=/bak/Y-1.~pas\r\n");
+  EXPECT_EQ(Mem.Contents("/bak/B/X-1.~pas"), "first original of B");
+  EXPECT_EQ(Mem.Contents("/bak/Y-1.~pas"), "first original of Y");
+  EXPECT_EQ(Undo(), "/src/A/X.pas=/bak/A/X.~pas\r\n");
   R.BackupFile("/src/B/X.pas");
   R.BackupFile("/src/A/x.PAS");  // the same original, written in another case
-  EXPECT_EQ(Mem.Contents("/bak/A/X.~pas"), "first original");
+  EXPECT_EQ(Mem.Contents("/bak/A/X.~pas"), "first original of A");
+  EXPECT_EQ(Mem.Contents("/bak/B/X.~pas"), "unit BX;");
   EXPECT_EQ(Fault.Count(TFileOp::Copy), 1);
   R.WriteUndoFile();
-  EXPECT_EQ(Undo(),
-            "/src/A/X.pas=/bak/A/X.~pas\r\n/gone/Y.pas=/bak/Y.~pas\r\n"
-            "/src/B/X.pas=/bak/B/X.~pas\r\n");
+  EXPECT_EQ(Undo(), "/src/A/X.pas=/bak/A/X.~pas\r\n/src/B/X.pas=/bak/B/X.~pas\r\n");
+  // A second retirement takes the next free number.
+  Mem.WriteFile("/bak/RExpert.sum", "");
+  R.CreateBackupFolder();
+  EXPECT_EQ(Mem.Contents("/bak/RExpert-2.reu"),
+            "/src/A/X.pas=/bak/A/X-2.~pas\r\n/src/B/X.pas=/bak/B/X-2.~pas\r\n");
+  EXPECT_EQ(Undo(), "");
 }
 
 TEST_F(BackupTest, DamagedOrUnreadableUndoFileStopsBeforeAnyCopy) {
@@ -148,6 +175,7 @@ TEST_F(BackupTest, DamagedOrUnreadableUndoFileStopsBeforeAnyCopy) {
 TEST_F(BackupTest, UndoFileWriteFailureLeavesTheOldOneWhole) {
   Mem.MakeDir("/bak", nullptr);
   Mem.WriteFile("/bak/RExpert.reu", "/src/A/X.pas=/bak/A/X.~pas\r\n");
+  Mem.WriteFile("/bak/RExpert.sum", "/src/A/X.pas=" + SumOf("unit AX;").ToString() + "\r\n");
   R.CreateBackupFolder();
   R.BackupFile("/src/X.pas");
   Fault.FailPath(TFileOp::Rename, "RExpert.reu");
@@ -195,15 +223,24 @@ TEST_F(RestoreTest, NothingIsCopiedWhenABackupIsMissing) {
                         Case{"", "no lines"}}) {
     Mem.WriteFile("/bak/RExpert.reu", C.Undo);
     EXPECT_FALSE(R.Restore("/bak/RExpert.reu")) << C.Why;
+    if (std::string(C.Why) == "missing backup") {
+      ASSERT_EQ(R.RestoreFailures().size(), 1u);
+      EXPECT_EQ(R.RestoreFailures()[0].first, "/src/2.pas");
+      EXPECT_EQ(R.RestoreFailures()[0].second, "its backup \"/bak/none\" is missing");
+    }
     EXPECT_EQ(State(), "new1,new2,new3") << C.Why;
     EXPECT_EQ(R.Files().Count(), 0);
   }
 }
 
-TEST_F(RestoreTest, FailedCopyBackKeepsEarlierOnesAndLeavesTheTargetWhole) {
+// A file that cannot be copied back is named with the reason; the others are restored.
+TEST_F(RestoreTest, FailedCopyBackIsNamedAndTheOthersAreRestored) {
   Fault.FailPath(TFileOp::Rename, "2.pas");
   EXPECT_FALSE(R.Restore("/bak/RExpert.reu"));
-  EXPECT_EQ(State(), "one,new2,new3");
+  EXPECT_EQ(State(), "one,new2,three");
+  ASSERT_EQ(R.RestoreFailures().size(), 1u);
+  EXPECT_EQ(R.RestoreFailures()[0].first, "/src/2.pas");
+  EXPECT_EQ(R.RestoreFailures()[0].second, "injected failure of Rename");
   for (const auto& P : Mem.Paths()) EXPECT_EQ(P.find("vkrnew"), std::string::npos) << P;
   EXPECT_THROW(R.Restore("/bak/none.reu"), EFOpenError);
 }
@@ -221,7 +258,7 @@ TEST_F(RestoreTest, RemovesTheSideFilesLeftBesideTheFilesItRestores) {
     Fault.ClearRules();
     if (CopyFails) Fault.FailPath(TFileOp::Copy, "/bak/1");
     EXPECT_EQ(R.Restore("/bak/RExpert.reu"), !CopyFails);
-    EXPECT_EQ(State(), CopyFails ? "new1,new2,new3" : "one,two,three");
+    EXPECT_EQ(State(), CopyFails ? "new1,two,three" : "one,two,three");
     for (const char* P : {"/src/.1.pas.vkrnew~", "/src/.2.pas.vkrnew~", "/src/.3.pas.vkrnew~"})
       EXPECT_FALSE(Mem.FileExists(P)) << P;
     for (const char* P : Kept) EXPECT_EQ(Mem.Contents(P), "not ours") << P;

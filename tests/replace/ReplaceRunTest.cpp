@@ -150,7 +150,7 @@ TEST_F(ReplaceRunTest, ASecondRunFindsTheTreeAsItIsThen) {
   ASSERT_TRUE(R.Replace());
   EXPECT_NE(Mem.Contents("/src/Sub/Deep.dfm").find("TVKRQuery"), std::string::npos);
   for (const char* F : {"/bak/Sub/Deep.~pas", "/bak/Sub/Deep.~dfm", "/bak/Main.~pas",
-                        "/bak/Main.~DFM", "/bak/RExpert.reu"})
+                        "/bak/Main.~DFM", "/bak/RExpert.reu", "/bak/RExpert.sum"})
     ASSERT_TRUE(Mem.RemoveFile(F)) << F;
   ASSERT_TRUE(Mem.RemoveDir("/bak/Sub"));
   ASSERT_TRUE(Mem.RemoveDir("/bak"));
@@ -363,7 +363,7 @@ TEST_F(ReplaceRunTest, ErrorsBeforeTheEndLeaveTheOriginalsUntouched) {
          T.Options.Dest = sdProject;
          T.Options.Units = "Main.pas";
        },
-       "Cannot open file \"Main.pas\""},
+       "The project names 1 unit(s) that are not on disk; nothing was changed:\n  Main.pas"},
   };
   for (const Case& C : Cases) {
     ReplaceRunTest& T = *this;
@@ -390,19 +390,20 @@ TEST_F(ReplaceRunTest, ErrorsBeforeTheEndLeaveTheOriginalsUntouched) {
     if (std::string(C.What) != "damaged undo file") {
       EXPECT_FALSE(Mem.FileExists("/bak/RExpert.reu")) << C.What;
     }
-    for (const auto& Path : {"/bak/Main.~pas", "/bak/Main.~DFM", "/bak/RExpert.reu", "/bak"})
+    for (const auto& Path : {"/bak/Main.~pas", "/bak/Main.~DFM", "/bak/RExpert.reu", "/bak/RExpert.sum", "/bak"})
       if (Mem.FileExists(Path)) Mem.RemoveFile(Path, nullptr);
     Mem.RemoveDir("/bak", nullptr);
   }
 }
 
-TEST_F(ReplaceRunTest, LogStopsAtTheError) {
+TEST_F(ReplaceRunTest, LogStopsAtTheErrorAndSaysWhatFailed) {
   Fault.FailPath(TFileOp::Read, "Plain.pas");
   EXPECT_THROW(R.Replace(), EFOpenError);
   EXPECT_FALSE(R.Log().IsOpen());
   auto Log = LogEntries("/src/Wiz_Log.txt");
-  ASSERT_FALSE(Log.empty());
-  EXPECT_EQ(Log.back(), "Processing file: /src/Plain.pas");
+  ASSERT_GE(Log.size(), 2u);
+  EXPECT_EQ(Log[Log.size() - 2], "Processing file: /src/Plain.pas");
+  EXPECT_EQ(Log.back(), "Replace failed: Cannot open file \"/src/Plain.pas\". injected failure of Read");
 }
 
 TEST_F(ReplaceRunTest, ATargetThatCannotBeReplacedFailsTheRunAfterTheOthers) {
@@ -417,7 +418,8 @@ TEST_F(ReplaceRunTest, ATargetThatCannotBeReplacedFailsTheRunAfterTheOthers) {
   auto Log = LogEntries("/src/Wiz_Log.txt");
   EXPECT_EQ(Log[Log.size() - 4].rfind("Failed to replace file: /src/Main.pas (", 0), 0u) << Log[Log.size() - 4];
   EXPECT_EQ(Log.back(),
-            "Replace procedure was not completed: 1 changed file(s) could not replace their originals.");
+            "Replace procedure was not completed: 1 changed file(s) could not replace their "
+            "originals: /src/Main.pas");
   EXPECT_FALSE(TempLeft());
   for (const auto& P : Mem.Paths()) EXPECT_EQ(P.find("vkrnew"), std::string::npos) << P;
 }
