@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/Encoding.h"
 #include "platform/Exception.h"
 #include "util/StringUtils.h"
 
@@ -25,21 +26,24 @@ struct Tok {
   std::string Text;
 };
 
+// Bytes from 128 up are parts of characters outside ASCII (UTF-8 or ANSI), which identifiers
+// may hold.
+bool IsNameByte(char C) {
+  const auto U = static_cast<unsigned char>(C);
+  return std::isalnum(U) || C == '_' || U >= 0x80;
+}
+
 class ProjectLexer {
  public:
-  explicit ProjectLexer(const std::string& Text) : S(Text) {
-    if (S.compare(0, 3, "\xEF\xBB\xBF") == 0) P = 3;
-  }
+  explicit ProjectLexer(const std::string& Text) : S(Text) {}
 
   Tok Next() {
     SkipBlanks();
     if (P >= S.size()) return {};
     char C = S[P];
-    if (std::isalpha(static_cast<unsigned char>(C)) || C == '_' || C == '&') {
+    if ((IsNameByte(C) && !std::isdigit(static_cast<unsigned char>(C))) || C == '&') {
       std::size_t B = P++;
-      while (P < S.size() && (std::isalnum(static_cast<unsigned char>(S[P])) || S[P] == '_' ||
-                              S[P] == '.'))
-        ++P;
+      while (P < S.size() && (IsNameByte(S[P]) || S[P] == '.')) ++P;
       return {TokKind::Ident, S.substr(B, P - B)};
     }
     if (C == '\'' || C == '#') return {TokKind::String, ReadString()};
@@ -68,33 +72,52 @@ class ProjectLexer {
     }
   }
 
-  // A Pascal string: quoted pieces ('' is a quote) and #nn character codes, concatenated.
+  // A Pascal string as UTF-8: quoted pieces ('' is a quote), each taken as AsUtf8 takes it,
+  // and character codes #nn or #$hh, which are UTF-16 code units, all concatenated.
   std::string ReadString() {
     std::string R;
+    std::string Codes;  // UTF-16LE units of the codes in a row, so that pairs join
     while (P < S.size()) {
       if (S[P] == '\'') {
+        R += GetString(Encoding::Unicode, Codes);
+        Codes.clear();
+        std::string Piece;
         ++P;
         while (P < S.size()) {
           if (S[P] == '\'') {
             if (P + 1 < S.size() && S[P + 1] == '\'') {
-              R += '\'';
+              Piece += '\'';
               P += 2;
               continue;
             }
             ++P;
             break;
           }
-          R += S[P++];
+          Piece += S[P++];
         }
+        R += AsUtf8(Piece);
       } else if (S[P] == '#') {
-        std::size_t B = ++P;
-        while (P < S.size() && std::isdigit(static_cast<unsigned char>(S[P]))) ++P;
-        if (P > B) R += static_cast<char>(std::stoi(S.substr(B, P - B)) & 0xFF);
+        ++P;
+        const bool Hex = P < S.size() && S[P] == '$';
+        if (Hex) ++P;
+        const std::size_t B = P;
+        unsigned Code = 0;
+        for (; P < S.size(); ++P) {
+          const auto D = static_cast<unsigned char>(S[P]);
+          if (!(Hex ? std::isxdigit(D) : std::isdigit(D))) break;
+          const unsigned V = std::isdigit(D) ? D - '0' : (D | 0x20) - 'a' + 10;
+          if (Code <= 0xFFFF) Code = Code * (Hex ? 16 : 10) + V;
+        }
+        if (Code > 0xFFFF) Code = 0xFFFD;  // no UTF-16 unit: the replacement character
+        if (P > B) {
+          Codes += static_cast<char>(Code & 0xFF);
+          Codes += static_cast<char>((Code >> 8) & 0xFF);
+        }
       } else {
         break;
       }
     }
-    return R;
+    return R + GetString(Encoding::Unicode, Codes);
   }
 
   const std::string& S;
@@ -194,7 +217,7 @@ std::vector<TProjectUnit> ParseProjectUnits(const std::string& Text, const std::
     T = Lex.Next();
     if (T.Kind != TokKind::Ident) break;
     TProjectUnit U;
-    U.Name = T.Text;
+    U.Name = AsUtf8(T.Text);
     T = Lex.Next();
     if (T.Kind == TokKind::Ident && SameText(T.Text, "in")) {
       T = Lex.Next();
@@ -216,7 +239,8 @@ std::vector<TProjectUnit> ReadProjectUnits(const std::string& FileName) {
   Buf << In.rdbuf();
   if (In.bad()) throw Exception("Cannot read file \"" + FileName + "\".");
   fs::path Dir = fs::path(FileName).parent_path();
-  return ParseProjectUnits(Buf.str(), Dir.empty() ? std::string(".") : Dir.string());
+  return ParseProjectUnits(DecodeText(Buf.str()).Text,
+                           Dir.empty() ? std::string(".") : Dir.string());
 }
 
 std::string ResolveWindowsPath(const std::string& BaseDir, const std::string& Path) {

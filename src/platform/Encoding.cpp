@@ -1,6 +1,23 @@
 #include "platform/Encoding.h"
 
+#include <atomic>
 #include <cstdint>
+
+#include "platform/Exception.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <iconv.h>
+
+#include <cerrno>
+#endif
 
 namespace vkr {
 
@@ -118,6 +135,100 @@ std::string HeldToUtf16(std::string_view t) {
   return out;
 }
 
+constexpr int kWindows1252 = 1252;
+
+std::atomic<int> gAnsiCodePage{kWindows1252};
+
+// Windows-1252 from 0x80 to 0x9F; the rest of its upper half is Latin-1. The five bytes it
+// leaves undefined map to the control character of the same value, as Windows maps them.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
+};
+
+std::string Cp1252ToUtf8(std::string_view b) {
+  std::string out;
+  out.reserve(b.size() + b.size() / 4);
+  for (char ch : b) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    PutUtf8(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c, out);
+  }
+  return out;
+}
+
+#ifdef _WIN32
+
+bool SystemKnows(int CodePage) {
+  return IsValidCodePage(static_cast<UINT>(CodePage)) != 0;
+}
+
+std::string SystemToUtf8(std::string_view b, int CodePage) {
+  if (b.empty()) return {};
+  const int n = MultiByteToWideChar(static_cast<UINT>(CodePage), 0, b.data(),
+                                    static_cast<int>(b.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(static_cast<UINT>(CodePage), 0, b.data(), static_cast<int>(b.size()),
+                      w.data(), n);
+  std::string le;
+  le.reserve(w.size() * 2);
+  for (wchar_t u : w) PutUnit(static_cast<uint32_t>(u), le);
+  return Utf16ToHeld(le);
+}
+
+#else
+
+// An iconv descriptor from the Windows code page to UTF-8, closed at the end of its scope.
+class TIconv {
+ public:
+  explicit TIconv(int CodePage)
+      : FCd(iconv_open("UTF-8", ("CP" + std::to_string(CodePage)).c_str())) {}
+  ~TIconv() {
+    if (Ok()) iconv_close(FCd);
+  }
+  TIconv(const TIconv&) = delete;
+  TIconv& operator=(const TIconv&) = delete;
+  bool Ok() const { return FCd != reinterpret_cast<iconv_t>(-1); }
+  iconv_t Get() const { return FCd; }
+
+ private:
+  iconv_t FCd;
+};
+
+bool SystemKnows(int CodePage) {
+  return TIconv(CodePage).Ok();
+}
+
+std::string SystemToUtf8(std::string_view b, int CodePage) {
+  TIconv cd(CodePage);
+  if (!cd.Ok()) throw Exception("Unknown code page " + std::to_string(CodePage) + ".");
+  std::string out;
+  char buf[256];
+  char* in = const_cast<char*>(b.data());  // iconv does not write its input
+  size_t inLeft = b.size();
+  while (inLeft > 0) {
+    char* o = buf;
+    size_t oLeft = sizeof buf;
+    const size_t r = iconv(cd.Get(), &in, &inLeft, &o, &oLeft);
+    out.append(buf, static_cast<size_t>(o - buf));
+    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    // A byte the code page does not define, or a sequence cut off at the end.
+    PutUtf8(static_cast<unsigned char>(*in), out);
+    ++in;
+    --inLeft;
+    iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
+  }
+  // What a stateful code page still holds at the end.
+  char* o = buf;
+  size_t oLeft = sizeof buf;
+  iconv(cd.Get(), nullptr, nullptr, &o, &oLeft);
+  out.append(buf, static_cast<size_t>(o - buf));
+  return out;
+}
+
+#endif
+
 }  // namespace
 
 std::string_view GetPreamble(Encoding Enc) {
@@ -154,6 +265,58 @@ std::string EncodeText(Encoding Enc, std::string_view Text) {
   std::string out(GetPreamble(Enc));
   out += GetBytes(Enc, Text);
   return out;
+}
+
+int AnsiCodePage() {
+  return gAnsiCodePage.load();
+}
+
+bool SetAnsiCodePage(int CodePage) {
+  if (CodePage <= 0 || (CodePage != kWindows1252 && !SystemKnows(CodePage))) return false;
+  gAnsiCodePage.store(CodePage);
+  return true;
+}
+
+bool IsValidUtf8(std::string_view Bytes) {
+  const size_t n = Bytes.size();
+  auto at = [&](size_t i) { return static_cast<unsigned char>(Bytes[i]); };
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = at(i);
+    size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;  // overlong
+      if (c == 0xED) hi = 0x9F;  // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;  // overlong
+      if (c == 0xF4) hi = 0x8F;  // past U+10FFFF
+    } else {
+      return false;
+    }
+    if (i + len > n || at(i + 1) < lo || at(i + 1) > hi) return false;
+    for (size_t k = 2; k < len; ++k)
+      if (!IsCont(at(i + k))) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string AnsiToUtf8(std::string_view Bytes, int CodePage) {
+  if (CodePage == kWindows1252) return Cp1252ToUtf8(Bytes);
+  return SystemToUtf8(Bytes, CodePage);
+}
+
+std::string AsUtf8(std::string_view Bytes) {
+  if (IsValidUtf8(Bytes)) return std::string(Bytes);
+  return AnsiToUtf8(Bytes, AnsiCodePage());
 }
 
 }  // namespace vkr

@@ -33,4 +33,21 @@ TDecodedText DecodeText(std::string_view Bytes);
 /// The file contents for Text in Enc: the encoding's mark followed by the converted text.
 std::string EncodeText(Encoding Enc, std::string_view Text);
 
+// Names in ANSI text (a project's unit names and paths) are turned into UTF-8, the encoding of
+// our file names, through the ANSI code page of the process.
+
+/// The Windows code page of ANSI text: 1252 unless SetAnsiCodePage chose another.
+int AnsiCodePage();
+/// Makes CodePage the ANSI code page of the process; false, and no change, when this system
+/// cannot convert from it (1252 is built in, the others come from the system's converters).
+bool SetAnsiCodePage(int CodePage);
+/// True when Bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past
+/// U+10FFFF).
+bool IsValidUtf8(std::string_view Bytes);
+/// Converts ANSI bytes of CodePage to UTF-8; a byte the code page leaves undefined becomes the
+/// character of the same value. Throws vkr::Exception when the code page is unknown here.
+std::string AnsiToUtf8(std::string_view Bytes, int CodePage);
+/// Bytes as UTF-8: kept when they are valid UTF-8, else converted from AnsiCodePage().
+std::string AsUtf8(std::string_view Bytes);
+
 }  // namespace vkr

@@ -5,6 +5,12 @@
 #include <random>
 #include <string>
 
+#include "platform/Exception.h"
+
+#ifndef _WIN32
+#include <iconv.h>
+#endif
+
 namespace vkr {
 namespace {
 
@@ -91,6 +97,81 @@ TEST(Encoding, TextFromElsewhereIsNotDropped) {
   EXPECT_EQ(GetBytes(Encoding::Unicode, "a\x80"), Units({'a', 0x80}));
   EXPECT_EQ(GetBytes(Encoding::Unicode, "\xC3"), Units({0xC3}));
   EXPECT_EQ(GetBytes(Encoding::Unicode, "\xE0\x80\x80"), Units({0xE0, 0x80, 0x80}));  // overlong
+}
+
+// Puts back the process's ANSI code page at the end of a test.
+struct CodePageScope {
+  int old = AnsiCodePage();
+  ~CodePageScope() { SetAnsiCodePage(old); }
+};
+
+TEST(Encoding, ValidUtf8TellsWellFormedFromNot) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"unit A;", true},
+      {"Größe € 😀 \xF4\x8F\xBF\xBF", true},
+      {"Gr\366\337e", false},       // Windows-1252
+      {"\xC3", false},              // cut off
+      {"\xE2\x82", false},          // cut off
+      {"\x80", false},              // a continuation byte alone
+      {"\xC0\x80", false},          // overlong
+      {"\xE0\x9F\xBF", false},      // overlong
+      {"\xF0\x8F\xBF\xBF", false},  // overlong
+      {"\xED\xA0\x80", false},      // a surrogate (an unpaired unit of UTF-16 text)
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\xC3\xB6\xFF", false},
+      {"\xE2\x28\xA1", false},  // a second byte that continues nothing
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+TEST(Encoding, Windows1252IsBuiltIn) {
+  EXPECT_EQ(AnsiToUtf8("Gr\366\337e \x80\x8A\x9F\xA0\xFF", 1252), "Größe €ŠŸ\u00A0ÿ");
+  // The bytes 1252 leaves undefined become the control characters of the same value.
+  EXPECT_EQ(AnsiToUtf8("\x81\x8D\x8F\x90\x9D", 1252), "\u0081\u008D\u008F\u0090\u009D");
+#ifndef _WIN32
+  // Every byte the system's converter defines comes out as it says.
+  iconv_t cd = iconv_open("UTF-8", "CP1252");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    char in[1] = {static_cast<char>(b)};
+    char out[8];
+    char* ip = in;
+    char* op = out;
+    size_t il = 1, ol = sizeof out;
+    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) continue;
+    EXPECT_EQ(AnsiToUtf8(std::string(1, in[0]), 1252), std::string(out, op)) << b;
+  }
+  iconv_close(cd);
+#endif
+}
+
+TEST(Encoding, AnsiCodePageDecidesTextThatIsNotUtf8) {
+  CodePageScope keep;
+  ASSERT_TRUE(SetAnsiCodePage(1252));
+  for (int unknown : {0, -1, 99999}) {
+    EXPECT_FALSE(SetAnsiCodePage(unknown)) << unknown;
+    EXPECT_EQ(AnsiCodePage(), 1252) << unknown;
+  }
+  EXPECT_THROW(AnsiToUtf8("x", 99999), Exception);
+  EXPECT_EQ(AsUtf8("Größe"), "Größe");  // UTF-8 stays
+  EXPECT_EQ(AsUtf8("Gr\366\337e"), "Größe");
+  EXPECT_EQ(AsUtf8("\xED\xA0\x80"), "í\u00A0€");  // not UTF-8 (a surrogate): read as 1252
+
+  if (!SetAnsiCodePage(1251)) GTEST_SKIP() << "this system's iconv has no code page 1251";
+  EXPECT_EQ(AnsiCodePage(), 1251);
+  EXPECT_EQ(AsUtf8("\316\362\367\270\362"), "Отчёт");
+  EXPECT_EQ(AsUtf8("Größe"), "Größe");
+  // 0x98 is undefined in 1251: it stays a character of its own, and the text goes on.
+  EXPECT_EQ(AnsiToUtf8("a\x98\xC0", 1251), "a\u0098А");
+  if (SetAnsiCodePage(932)) {
+    // Shift-JIS: a two-byte character, then a lead byte cut off at the end.
+    EXPECT_EQ(AsUtf8("\x82\xA0x\x82"), "あx\u0082");
+  }
 }
 
 }  // namespace
