@@ -38,8 +38,13 @@ void SetupConvertCommand(CLI::App& app, RunSlot& run) {
   c->add_flag("--view-log", o->ViewLog, "open the log in the desktop's viewer afterwards");
   c->add_flag("--dry-run", o->DryRun, "show what would change; touch nothing");
   c->add_flag("-q,--quiet", o->Quiet, "print nothing but errors");
+  c->add_flag("--skip-missing", o->SkipMissing,
+              "project mode: convert the units that are on disk and name the others");
   c->add_option("--report", o->Report,
                 "write a conversion report: FILE.json (JSON), any other name Markdown");
+  c->add_option("--ansi-codepage", o->AnsiCodePage,
+                "code page of unit names and paths in a project file that are not UTF-8 "
+                "(default 1252)");
   c->callback([o, &run] { run = [o] { return RunConvert(*o); }; });
 }
 
@@ -104,8 +109,10 @@ LogSummary ReadLog(const std::string& Path) {
                Line != res::SLogAllocTemp && Line != res::SLogReplacingOriginals &&
                Line != res::SLogRemovingTemp && Line != res::SLogReplaceDone &&
                !Starts("Backup file: ") && !Starts("Failed to replace file: ") &&
-               !Starts("Replace procedure was not completed")) {
-      S.Warnings.push_back(Line);
+               !Starts("Replace procedure was not completed") && !Starts("Unit not found, skipped: ") &&
+               !Starts("Replace failed: ")) {
+      // The log says "Warning: ..." itself; the summary prefixes its own "warning: ".
+      S.Warnings.push_back(Starts("Warning: ") ? Line.substr(9) : Line);
     }
   }
   return S;
@@ -120,6 +127,7 @@ std::string Shown(const std::string& File, const fs::path& Base) {
 
 ExitCode RunConvert(const ConvertOptions& o) {
   return Guarded([&]() -> ExitCode {
+    if (!UseAnsiCodePage(o.AnsiCodePage)) return ExitCode::Usage;
     std::error_code Ec;
     fs::path P = fs::absolute(o.Path).lexically_normal();
     if (!fs::exists(P, Ec)) throw Exception(o.Path + ": no such file or folder");
@@ -168,6 +176,7 @@ ExitCode RunConvert(const ConvertOptions& o) {
         }
       }
       Opt.Dest = sdProject;
+      Opt.SkipMissing = o.SkipMissing;
       Opt.Units.clear();
       for (const auto& U : Chosen) Opt.Units += U + "\r\n";
     } else {
@@ -187,13 +196,22 @@ ExitCode RunConvert(const ConvertOptions& o) {
     TerminalProgress Progress(!o.Quiet && TerminalProgress::StderrIsTerminal());
     TBusyIndicatorScope ProgressScope(&Progress);
     TConversionReport Report;
+    const std::string ReportPath = o.Report.empty() ? std::string()
+                                                    : fs::absolute(o.Report).lexically_normal().string();
     if (!o.Report.empty()) {
+      // A report that cannot be written is found out before anything is converted.
+      CheckWritable(ReportPath);
       Report.BeginRun(Ibx ? "IBX" : "BDE");
       R.SetReport(&Report);
     }
     bool Ok = false;
     try {
       Ok = R.Replace();
+    } catch (const EUnitsNotFound& E) {
+      R.SetReport(nullptr);
+      std::cerr << "vkrmig: " << E.what() << "\n"
+                << "vkrmig: --skip-missing converts the other units and names these\n";
+      return ExitCode::Failed;
     } catch (...) {
       R.SetReport(nullptr);
       throw;
@@ -202,7 +220,7 @@ ExitCode RunConvert(const ConvertOptions& o) {
     if (!o.Report.empty()) {
       // Also after a run that could not put every file in place: the report says what the
       // rewriting did, and the summary below says which files were not replaced.
-      const std::string Where = fs::absolute(o.Report).lexically_normal().string();
+      const std::string& Where = ReportPath;
       const std::string Text = SameText(fs::path(Where).extension().string(), ".json")
                                    ? ReportToJson(Report, Base.string())
                                    : ReportToMarkdown(Report, Base.string());
@@ -224,9 +242,13 @@ ExitCode RunConvert(const ConvertOptions& o) {
         if (It != Log.Changes.end()) Out << "  (" << It->second << " change(s))";
         Out << "\n";
       }
+      for (const std::string& S : R.SkippedFiles())
+        Out << "  skipped, not found: " << Shown(S, Base) << "\n";
       Out << "Files processed: " << R.ProcessedFiles().size() << ", "
           << (o.DryRun ? "would change: " : "changed: ") << Changed
-          << ", warnings: " << Log.Warnings.size() << "\n";
+          << ", warnings: " << Log.Warnings.size();
+      if (!R.SkippedFiles().empty()) Out << ", skipped (not found): " << R.SkippedFiles().size();
+      Out << "\n";
       for (const auto& W : Log.Warnings) Out << "  warning: " << W << "\n";
       if (!o.NoLog && !o.DryRun) Out << "Log file: " << R.LogFileName() << "\n";
       if (!R.UndoFilePath().empty()) Out << "Undo file: " << R.UndoFilePath() << "\n";
@@ -236,6 +258,11 @@ ExitCode RunConvert(const ConvertOptions& o) {
     if (!Ok) {
       for (const auto& [File, Why] : R.FailedFiles())
         std::cerr << "vkrmig: could not replace " << File << ": " << Why << "\n";
+      const int Replaced = R.ChangedFiles() - static_cast<int>(R.FailedFiles().size());
+      if (Replaced > 0 && !R.UndoFilePath().empty())
+        std::cerr << "vkrmig: " << Replaced << " of " << R.ChangedFiles()
+                  << " files were replaced; vkrmig restore " << R.UndoFilePath()
+                  << " brings back the originals\n";
       return ExitCode::Failed;
     }
     return ExitCode::Ok;

@@ -17,7 +17,8 @@ void SetupRestoreCommand(CLI::App& app, RunSlot& run) {
   c->add_option("UNDOFILE", o->UndoFile, "the undo file (RExpert.reu) in the backup folder")->required();
   c->add_flag("-q,--quiet", o->Quiet, "print nothing but errors");
   c->add_flag("--force", o->Force,
-              "restore also the lines that name a file outside the folder tree the run converted");
+              "restore also lines that name no unit, project or form file, or a backup outside "
+              "the undo file's folder");
   c->callback([o, &run] { run = [o] { return RunRestore(*o); }; });
 }
 
@@ -38,12 +39,9 @@ ExitCode RunRestore(const RestoreOptions& o) {
     for (const std::string& Note : Replacers.BDEReplacer().RestoreNotes())
       std::cerr << "vkrmig: warning: " << Note << "\n";
     if (!Restored) {
-      std::cerr << "vkrmig: Failed to restore files.\n";
-      for (int I = 0; I < Lines.Count(); ++I) {
-        std::string Backup = Lines.Values(Lines.Names(I));
-        if (!FileSystem().FileExists(Backup))
-          std::cerr << "  missing backup of " << Lines.Names(I) << ": " << Backup << "\n";
-      }
+      std::cerr << "vkrmig: " << res::SRestoreFailed << "\n";
+      for (const auto& [File, Why] : Replacers.BDEReplacer().RestoreFailures())
+        std::cerr << "  " << File << ": " << Why << "\n";
       if (Lines.Count() == 0) std::cerr << "  the undo file lists no files\n";
       return ExitCode::Failed;
     }

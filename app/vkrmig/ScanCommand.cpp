@@ -26,6 +26,9 @@ void SetupScanCommand(CLI::App& app, RunSlot& run) {
       ->check(CLI::IsMember({"bde", "ibx"}, CLI::ignore_case));
   c->add_flag("-r,--recursive", o->Recursive, "folder mode: include the subfolders");
   c->add_flag("--json", o->Json, "print the result as JSON");
+  c->add_option("--ansi-codepage", o->AnsiCodePage,
+                "code page of unit names and paths in a project file that are not UTF-8 "
+                "(default 1252)");
   c->callback([o, &run] { run = [o] { return RunScan(*o); }; });
 }
 
@@ -44,6 +47,7 @@ struct HostScope {
 
 ExitCode RunScan(const ScanOptions& o) {
   return Guarded([&]() -> ExitCode {
+    if (!UseAnsiCodePage(o.AnsiCodePage)) return ExitCode::Usage;
     std::error_code Ec;
     fs::path P = fs::absolute(o.Path).lexically_normal();
     if (!fs::exists(P, Ec)) throw Exception(o.Path + ": no such file or folder");

@@ -11,6 +11,7 @@ struct ScanOptions {
   std::string From = "bde";  ///< "bde" or "ibx"
   bool Recursive = false;    ///< folder mode: subfolders too
   bool Json = false;         ///< print JSON instead of text
+  int AnsiCodePage = 1252;   ///< code page of project names that are not UTF-8
 };
 
 /// Declares "scan" on app.

@@ -58,6 +58,12 @@ bool IsSourceFile(const std::string& FileName) {
   return Ext == ".PAS" || Ext == ".DPR" || Ext == ".DFM" || Ext == ".NFM";
 }
 
+// Whether Name is a full path (from a root or a drive), as runs record originals.
+bool IsFullName(const std::string& Name) {
+  const TPathRules& Rules = NativePathRules();
+  return !Name.empty() && (Name[0] == Rules.Sep || (Rules.Drives && Name.size() > 2 && Name[1] == ':'));
+}
+
 // Whether Backup lies in the folder of UndoFile or below it.
 bool InUndoFolder(const std::string& UndoFile, const std::string& Backup) {
   namespace fs = std::filesystem;
@@ -80,13 +86,14 @@ std::string FindMovedBackup(const std::string& UndoFile, const std::string& Back
   // Backups written on another system may use either separator.
   std::string B = Backup;
   std::replace(B.begin(), B.end(), '\\', Rules.Sep);
-  // Only a full name can have been moved with its folder.
+  // Only a full name, without "." or ".." steps, can have been moved with its folder.
   const bool Absolute = !B.empty() && (B[0] == Rules.Sep || (B.size() > 2 && B[1] == ':'));
   if (!Absolute) return {};
   while (Pos <= B.size()) {
     std::size_t End = B.find(Rules.Sep, Pos);
     if (End == std::string::npos) End = B.size();
     if (End > Pos) Parts.push_back(B.substr(Pos, End - Pos));
+    if (Parts.size() && (Parts.back() == "." || Parts.back() == "..")) return {};
     Pos = End + 1;
   }
   for (std::size_t First = Parts.empty() ? 0 : 1; First < Parts.size(); ++First) {
@@ -418,7 +425,8 @@ bool TComponentReplacer::Restore(const std::string& UndoFile) {
   if (!FForceRestore) {  // see note [restore targets]
     for (int I = 0; I < FFiles.Count(); ++I) {
       const std::string Name = FFiles.Names(I);
-      if (!IsSourceFile(Name))
+      // A run records full names; a relative one would land wherever the restore was started.
+      if (!IsSourceFile(Name) || !IsFullName(Name))
         throw EUndoFileError(Format(res::SUndoTargetNotSource, UndoFile.c_str(), I + 1, Name.c_str()));
       if (!InUndoFolder(UndoFile, Backups[static_cast<std::size_t>(I)]))
         throw EUndoFileError(Format(res::SUndoBackupOutside, UndoFile.c_str(), I + 1,

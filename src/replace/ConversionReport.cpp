@@ -66,6 +66,7 @@ std::string PropertyNoteText(TPropertyNote Note, const std::string& PropName,
 void TConversionReport::BeginRun(const std::string& Mode) {
   FMode = Mode;
   FFiles.clear();
+  FSkipped.clear();
 }
 
 void TConversionReport::BeginFile(const std::string& FileName) {

@@ -118,17 +118,22 @@ class TConversionReport {
   /// A form object of a mapped class that the form grammar could not read.
   virtual void ObjectNotConverted(int Line, const std::string& Name, const std::string& OldClass,
                                   const std::string& NewClass);
+  /// A chosen unit that was not on disk and was skipped.
+  void SkippedFile(const std::string& FileName) { FSkipped.push_back(FileName); }
 
   /// The conversion of the run ("BDE" or "IBX").
   const std::string& Mode() const { return FMode; }
   /// The files of the run in processing order.
   const std::vector<TReportFile>& Files() const { return FFiles; }
+  /// The chosen units the run skipped as not on disk.
+  const std::vector<std::string>& Skipped() const { return FSkipped; }
 
  private:
   TReportFile* Current();
 
   std::string FMode;
   std::vector<TReportFile> FFiles;
+  std::vector<std::string> FSkipped;
 };
 
 /// The reason text a report gives for a property note of the form conversion.

@@ -98,6 +98,7 @@ void TComponentReplacer::InitUnitList() {
   for (const std::string& M : Missing) {
     FFiles.Delete(FFiles.IndexOf(M));
     FSkipped.push_back(M);
+    if (FReport) FReport->SkippedFile(M);
     FLog.WriteLine(Format(res::SLogUnitSkipped, M.c_str()));
   }
 }

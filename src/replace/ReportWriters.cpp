@@ -138,6 +138,12 @@ std::string ReportToJson(const TConversionReport& R, const std::string& Base) {
        ", \"objects\": " + std::to_string(T.Objects) +
        ", \"objectsNotConverted\": " + std::to_string(T.NotConverted) +
        ", \"droppedProperties\": " + std::to_string(T.Dropped) + "},\n";
+  if (!R.Skipped().empty()) {
+    J += "  \"skippedNotFound\": [";
+    for (size_t I = 0; I < R.Skipped().size(); ++I)
+      J += (I ? ", " : "") + JsonString(ShownPath(R.Skipped()[I], Base));
+    J += "],\n";
+  }
   J += "  \"files\": [";
   for (size_t FI = 0; FI < R.Files().size(); ++FI) {
     const TReportFile& F = R.Files()[FI];
@@ -202,6 +208,10 @@ std::string ReportToMarkdown(const TConversionReport& R, const std::string& Base
        std::to_string(T.Uses) + " uses addition(s), " + std::to_string(T.Objects) +
        " form object(s) (" + std::to_string(T.NotConverted) + " not converted), " +
        std::to_string(T.Dropped) + " dropped propert" + (T.Dropped == 1 ? "y" : "ies") + ".\n";
+  if (!R.Skipped().empty()) {
+    M += "\nUnits not found and skipped:\n\n";
+    for (const std::string& S : R.Skipped()) M += "- " + ShownPath(S, Base) + "\n";
+  }
   for (const TReportFile& F : R.Files()) {
     M += "\n## " + ShownPath(F.FileName, Base) + "\n\n";
     M += std::string(F.IsForm ? (F.IsBinary ? "Binary form" : "Text form") : "Unit") + ", " +

@@ -118,8 +118,8 @@ inline constexpr const char* SLogRunFailed = "Replace failed: %s";
 inline constexpr const char* SBackupMissing = "its backup \"%s\" is missing";
 inline constexpr const char* SUndoNoBackup = "the undo file names no backup for it";
 inline constexpr const char* SUndoTargetNotSource =
-    "Undo file \"%s\", line %d: \"%s\" is no unit, project or form file; nothing was "
-    "restored (--force on the command line restores it anyway).";
+    "Undo file \"%s\", line %d: \"%s\" is no full name of a unit, project or form file; "
+    "nothing was restored (--force on the command line restores it anyway).";
 inline constexpr const char* SUndoBackupOutside =
     "Undo file \"%s\", line %d: the backup \"%s\" lies outside the undo file's folder; "
     "nothing was restored (--force on the command line restores it anyway).";

@@ -154,10 +154,10 @@ class FaultWalk : public ::testing::Test {
     return Converted;
   }
 
-  // Every file of bak/ is the undo file or a whole copy of an original; tmp/ is empty.
+  // Every file of bak/ is the undo file, its sums or a whole copy of an original; tmp/ is empty.
   void ExpectCleanBackupsAndTemp(const std::string& Where) {
     for (const auto& [Rel, Bytes] : Snapshot(Bak())) {
-      if (Rel == "RExpert.reu") continue;
+      if (Rel == "RExpert.reu" || Rel == "RExpert.sum") continue;
       std::string Orig = Rel;
       std::size_t Tilde = Orig.rfind(".~");
       ASSERT_NE(Tilde, std::string::npos) << Where << ": stray file in the backups: " << Rel;
@@ -170,7 +170,9 @@ class FaultWalk : public ::testing::Test {
 
   // The message names one of the files of the project (by its name).
   static bool NamesAFile(const std::string& Message) {
-    if (Message.find("RExpert.reu") != std::string::npos) return true;
+    if (Message.find("RExpert.reu") != std::string::npos ||
+        Message.find("RExpert.sum") != std::string::npos)
+      return true;
     for (const auto& [Rel, Bytes] : *Originals_)
       if (Message.find(fs::path(Rel).filename().string()) != std::string::npos) return true;
     return false;

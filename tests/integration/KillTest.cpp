@@ -124,7 +124,8 @@ class KillTest : public ::testing::Test {
     *SideFiles = 0;
     TTree Now = Snapshot(App());
     for (const auto& [Rel, Bytes] : Now) {
-      if (Rel == "Wiz_Log.txt") continue;
+      // A killed run's lock file is empty, no obstacle, and removed by the next run here.
+      if (Rel == "Wiz_Log.txt" || Rel == ".vkrmig.lock") continue;
       if (Rel.size() > 8 && Rel.compare(Rel.size() - 8, 8, ".vkrnew~") == 0) {
         ++*SideFiles;
         continue;

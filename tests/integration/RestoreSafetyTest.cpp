@@ -1,6 +1,7 @@
 // A restore checks the whole undo file before it copies anything, and refuses lines that are
-// no pair the run made (a file outside the converted tree, a backup outside the backup folder)
-// unless forced; the command line's --force forces it.
+// no pair a run made (a file that is no unit, project or form file, a backup outside the undo
+// file's folder) unless forced; the command line's --force forces it. Every layout of backups
+// inside that folder is accepted.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ class RestoreSafety : public ::testing::Test {
       Mem.MakeDir(D);
     for (const char* F : {"/src/A.pas", "/src/sub/B.pas", "/lib/C.pas", "/etc/passwd"})
       Mem.WriteFile(F, "current");
-    for (const char* F : {"/bak/A.~pas", "/bak/sub/B.~pas", "/bak/@up/lib/C.~pas",
+    for (const char* F : {"/bak/A.~pas", "/bak/sub/B.~pas", "/bak/B.~pas", "/bak/@up/lib/C.~pas",
                           "/home/A.~pas", "/secret/A.~pas", "/bak/passwd.~"})
       Mem.WriteFile(F, "backup");
   }
@@ -63,16 +64,15 @@ TEST_F(RestoreSafety, LinesThatAreNoPairOfTheRunAreRefusedBeforeAnythingIsCopied
     int BadLine;  // 0: restored; -1: not restored (the memory file system finds no such backup)
   } Cases[] = {
       {"the run's own pairs, mirrored folder included", Good, 0},
-      {"a file outside the tree", Good + "/etc/passwd=/bak/passwd.~\r\n", 3},
-      {"an outside file first: then the tree's own files do not fit",
-       "/etc/passwd=/bak/passwd.~\r\n" + Good, 2},
+      {"flat backups beside the project, a unit in a subfolder",
+       "/src/A.pas=/bak/A.~pas\r\n/src/sub/B.pas=/bak/B.~pas\r\n", 0},
+      {"a file above the base, in its own folder", Good + "/lib/C.pas=/bak/@up/lib/C.~pas\r\n", 0},
+      {"a file that is no unit, project or form", Good + "/etc/passwd=/bak/passwd.~\r\n", 3},
+      {"such a file first", "/etc/passwd=/bak/passwd.~\r\n" + Good, 1},
       {"a backup outside the backup folder", "/src/A.pas=/home/A.~pas\r\n", 1},
       {"a backup that climbs out of the backup folder", "/src/A.pas=/bak/../secret/A.~pas\r\n", -1},
       {"a relative original", "src/A.pas=/bak/A.~pas\r\n", 1},
-      {"an original that climbs out of the tree", Good + "/src/sub/../../etc/passwd=/bak/passwd.~\r\n", 3},
-      {"a mirrored folder that is not the original's", "/src/A.pas=/bak/sub/B.~pas\r\n", 1},
-      {"a file above the base, in its own folder", Good + "/lib/C.pas=/bak/@up/lib/C.~pas\r\n", 0},
-      {"a file above the base named for another backup", Good + "/lib/passwd=/bak/@up/lib/C.~pas\r\n", 3},
+      {"an original that climbs out to another file", Good + "/src/sub/../../etc/passwd=/bak/passwd.~\r\n", 3},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Why);
@@ -97,9 +97,12 @@ TEST_F(RestoreSafety, LinesThatAreNoPairOfTheRunAreRefusedBeforeAnythingIsCopied
 TEST_F(RestoreSafety, TheMessageSaysWhatWasRefusedAndForceRestoresAllTheSame) {
   const std::string Lines = "/src/A.pas=/bak/A.~pas\r\n/etc/passwd=/bak/passwd.~\r\n";
   EXPECT_EQ(Restore(Lines),
-            "Undo file \"/bak/RExpert.reu\", line 2: \"/etc/passwd\" lies outside the folder tree "
-            "the run converted, or its backup is not the one that run made; nothing was restored "
-            "(--force on the command line restores it anyway).");
+            "Undo file \"/bak/RExpert.reu\", line 2: \"/etc/passwd\" is no full name of a unit, "
+            "project or form file; nothing was restored (--force on the command line restores it anyway).");
+  EXPECT_EQ(Restore("/src/A.pas=/home/A.~pas\r\n"),
+            "Undo file \"/bak/RExpert.reu\", line 1: the backup \"/home/A.~pas\" lies outside the "
+            "undo file's folder; nothing was restored (--force on the command line restores it "
+            "anyway).");
   EXPECT_EQ(Restore(Lines, true), "restored");
   EXPECT_EQ(Mem.Contents("/etc/passwd"), "backup");
   // A line without a pair and a missing backup still fail the restore without an error.
@@ -119,19 +122,19 @@ TEST(RestoreSafetyCli, VkrmigRefusesAnEditedUndoFileUnlessForced) {
   ASSERT_EQ(t::RunVkrmig({"convert", (Root / "app").string(), "-r", "--backup",
                           (Root / "bak").string(), "-q"}, "", Err).Code, 0);
   const t::TTree Converted = t::Snapshot(Root / "app");
-  // A line added by hand that would overwrite a file elsewhere with one of the backups.
-  std::ofstream(Root / "outside" / "Main.pas") << "someone else's file";
-  std::ofstream(Undo, std::ios::app) << (Root / "outside" / "Main.pas").string() << "="
+  // A line added by hand that would overwrite a file that is no source with one of the backups.
+  std::ofstream(Root / "outside" / "notes.txt") << "someone else's file";
+  std::ofstream(Undo, std::ios::app) << (Root / "outside" / "notes.txt").string() << "="
                                      << (Root / "bak" / "Main.~pas").string() << "\r\n";
   t::TCliResult R = t::RunVkrmig({"restore", Undo.string(), "-q"}, "", Err);
   EXPECT_EQ(R.Code, 1);
-  EXPECT_NE(R.Err.find((Root / "outside" / "Main.pas").string() + "\" lies outside"),
+  EXPECT_NE(R.Err.find((Root / "outside" / "notes.txt").string() + "\" is no full name"),
             std::string::npos) << R.Err;
   EXPECT_EQ(t::Snapshot(Root / "app"), Converted);
-  EXPECT_EQ(t::ReadAll(Root / "outside" / "Main.pas"), "someone else's file");
+  EXPECT_EQ(t::ReadAll(Root / "outside" / "notes.txt"), "someone else's file");
   R = t::RunVkrmig({"restore", Undo.string(), "-q", "--force"}, "", Err);
   EXPECT_EQ(R.Code, 0) << R.Err;
-  EXPECT_EQ(t::ReadAll(Root / "outside" / "Main.pas"),
+  EXPECT_EQ(t::ReadAll(Root / "outside" / "notes.txt"),
             t::ReadAll(fs::path(VKR_SOURCE_DIR) / "examples" / "bde-orders" / "Main.pas"));
   fs::remove_all(Root);
 }

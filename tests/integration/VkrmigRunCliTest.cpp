@@ -123,8 +123,9 @@ TEST_F(VkrmigRun, FailuresExitWithOneAndSayWhy) {
   fs::remove(App / "RBackup" / "DataMod.~pas");
   auto Converted = Snapshot(App);
   EXPECT_EQ(Run("restore " + Q(App / "RBackup" / "RExpert.reu")), 1);
-  EXPECT_EQ(Err, "vkrmig: Failed to restore files.\n  missing backup of " + (App / "DataMod.pas").string() +
-                     ": " + (App / "RBackup" / "DataMod.~pas").string() + "\n");
+  EXPECT_EQ(Err, "vkrmig: Failed to restore files.\n  " + (App / "DataMod.pas").string() +
+                     ": its backup \"" + (App / "RBackup" / "DataMod.~pas").string() +
+                     "\" is missing\n");
   EXPECT_EQ(Snapshot(App), Converted);
 
   // A damaged undo file in the backup folder stops the next run before anything changes.
@@ -135,6 +136,43 @@ TEST_F(VkrmigRun, FailuresExitWithOneAndSayWhy) {
   auto After = Snapshot(App, {"Wiz_Log.txt"});
   Converted.erase("Wiz_Log.txt");
   EXPECT_EQ(After, Converted);
+}
+
+TEST_F(VkrmigRun, ProjectNamingANonAsciiUnitConvertsIt) {
+  // The unit's file name on disk is UTF-8; the project names it in UTF-8 or in Windows-1252.
+  const std::string Name = "Größe";
+  struct Case {
+    const char* What;
+    std::string InProject;
+    std::string Options;
+  };
+  const Case Cases[] = {
+      {"UTF-8", Name, ""},
+      {"Windows-1252", "Gr\366\337e", ""},
+      {"Windows-1252 named", "Gr\366\337e", "--ansi-codepage 1252 "},
+  };
+  int N = 0;
+  for (const Case& C : Cases) {
+    fs::path App = W.Root / ("app" + std::to_string(++N));
+    WriteBytes(App / (Name + ".pas"), "unit " + Name + ";\r\ninterface\r\nuses DBTables;\r\nvar\r\n"
+                                      "  Q: TQuery;\r\nimplementation\r\nend.\r\n");
+    WriteBytes(App / "P.dpr", "program P;\r\nuses\r\n  " + C.InProject + " in '" + C.InProject +
+                                  ".pas';\r\nbegin\r\nend.\r\n");
+    ASSERT_EQ(Run("convert " + C.Options + Q(App / "P.dpr")), 0) << C.What << "\n" << Err;
+    EXPECT_NE(Out.find("  " + Name + ".pas  (2 change(s))\n"), std::string::npos) << C.What << "\n" << Out;
+    EXPECT_NE(Out.find("Files processed: 1, changed: 1, warnings: 0\n"), std::string::npos) << C.What;
+    EXPECT_NE(ReadBytes(App / (Name + ".pas")).find("  Q: TVKRQuery;"), std::string::npos) << C.What;
+  }
+}
+
+TEST_F(VkrmigRun, UnknownCodePageIsAUsageErrorNamingIt) {
+  fs::path App = W.CopyIn(Examples() / "bde-orders", "app");
+  auto Before = Snapshot(App);
+  for (const std::string Command : {"convert", "scan"}) {
+    EXPECT_EQ(Run(Command + " --ansi-codepage 99999 " + Q(App / "Orders.dpr")), 2) << Command;
+    EXPECT_EQ(Err, "vkrmig: --ansi-codepage: unknown code page 99999\n") << Command;
+  }
+  EXPECT_EQ(Snapshot(App), Before);
 }
 
 TEST_F(VkrmigRun, DemoConvertsACopyOfTheExample) {
