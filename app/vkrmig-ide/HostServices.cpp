@@ -50,9 +50,14 @@ void TQtBusyIndicator::StopWait() {
   }
 }
 
+void TQtBusyIndicator::BeginPhase(const std::string& Name, std::size_t Total) {
+  FPhase = Name;
+  Progress(0, Total, {});
+}
+
 void TQtBusyIndicator::Progress(std::size_t Done, std::size_t Total, const std::string& Current) {
-  FShowStatus("Converting " + std::to_string(Done) + " of " + std::to_string(Total) + ": " +
-              Current);
+  FShowStatus((FPhase.empty() ? std::string("Converting") : FPhase) + ": " + std::to_string(Done) +
+              " of " + std::to_string(Total) + (Current.empty() ? "" : ": " + Current));
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

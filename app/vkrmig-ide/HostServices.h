@@ -53,11 +53,13 @@ class TQtBusyIndicator : public TBusyIndicator {
       : FShowStatus(std::move(ShowStatus)) {}
   void StartWait() override;
   void StopWait() override;
+  void BeginPhase(const std::string& Name, std::size_t Total) override;
   void Progress(std::size_t Done, std::size_t Total, const std::string& Current) override;
 
  private:
   std::function<void(const std::string&)> FShowStatus;
   int FDepth = 0;
+  std::string FPhase;
 };
 
 }  // namespace vkr::ide

@@ -83,7 +83,9 @@ ExitCode RunScan(const ScanOptions& o) {
       Opt.Directory = P.string();
       Opt.IncludeSubDirs = o.Recursive;
     }
-    // Nothing of the user's is written: no backup, no log, no viewer.
+    // Nothing of the user's is written: no backup, no log, no viewer. Units the project names
+    // but that are not on disk are findings, not a reason to stop.
+    Opt.SkipMissing = true;
     Opt.MakeBackup = false;
     Opt.WriteLog = false;
     Opt.ViewLog = false;

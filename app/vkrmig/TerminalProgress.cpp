@@ -32,13 +32,18 @@ void TerminalProgress::StopWait() {
   FDrawn = false;
 }
 
+void TerminalProgress::BeginPhase(const std::string& Name, std::size_t Total) {
+  FPhase = Name;
+  Progress(0, Total, {});
+}
+
 void TerminalProgress::Progress(std::size_t Done, std::size_t Total, const std::string& Current) {
   if (!FEnabled) return;
   constexpr std::size_t Width = 30;
   std::size_t Filled = Total ? Done * Width / Total : Width;
   std::string Name = ExtractFileName(Current);
   if (Name.size() > 40) Name = "..." + Name.substr(Name.size() - 37);
-  std::cerr << "\r\033[K[" << std::string(Filled, '#') << std::string(Width - Filled, '.') << "] "
+  std::cerr << "\r\033[K" << FPhase << (FPhase.empty() ? "[" : " [") << std::string(Filled, '#') << std::string(Width - Filled, '.') << "] "
             << Done << "/" << Total << (Name.empty() ? "" : " ") << Name << std::flush;
   FDrawn = true;
 }

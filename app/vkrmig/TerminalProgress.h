@@ -16,10 +16,12 @@ class TerminalProgress : public TBusyIndicator {
   static bool StderrIsTerminal();
   void StartWait() override;
   void StopWait() override;
+  void BeginPhase(const std::string& Name, std::size_t Total) override;
   void Progress(std::size_t Done, std::size_t Total, const std::string& Current) override;
 
  private:
   bool FEnabled;
+  std::string FPhase;
   bool FDrawn = false;
 };
 

@@ -8,6 +8,7 @@
 #include "replace/Replacer.h"
 #include "replace/ReportWriters.h"
 #include "resources/RExpertRes.h"
+#include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
 namespace vkr {
@@ -60,6 +61,8 @@ void TImpactScan::Run() {
   }
   FReplacer.SetReport(nullptr);
   FReplacer.SetDryRun(false);
+  for (const std::string& Missing : FReplacer.SkippedFiles())
+    Add(Missing, 0, "missing-unit", ExtractFileName(Missing), res::SScanMissingUnit);
 
   // Every TDatabase alias of the scanned forms, whether or not the run looked them up.
   FReplacer.Databases().Clear();
@@ -216,7 +219,8 @@ std::string ScanToText(const TImpactScan& Scan, const std::string& Base) {
   if (Scan.Findings().empty()) return T + "Nothing needs manual work.\n";
   T += "Needs manual work: " + std::to_string(Scan.Findings().size()) + " place(s)\n";
   for (const TScanFinding& F : Scan.Findings())
-    T += "  " + ShownPath(F.FileName, Base) + ":" + std::to_string(F.Line) + ": " + F.Kind + ": " +
+    // A finding of a whole file (a unit that is not there) has no line.
+    T += "  " + ShownPath(F.FileName, Base) + (F.Line > 0 ? ":" + std::to_string(F.Line) : "") + ": " + F.Kind + ": " +
          F.Text + "\n      " + F.Advice + "\n";
   return T;
 }

@@ -196,6 +196,9 @@ inline constexpr const char* SScanAlias =
 inline constexpr const char* SScanAliasFolder =
     "A TDatabase has this alias, but a folder conversion does not look it up: the DatabaseName "
     "is dropped; convert the project file instead, or set Connection by hand.";
+inline constexpr const char* SScanMissingUnit =
+    "The project names this unit but it is not on disk: the conversion stops before changing "
+    "anything unless told to skip it (--skip-missing); find the file or remove it from the project.";
 inline constexpr const char* SScanUnparsedObject =
     "The form grammar cannot read this object: only its class name changes; convert its "
     "properties by hand.";

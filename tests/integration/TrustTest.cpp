@@ -170,6 +170,10 @@ TEST_F(Trust, MissingUnitsAreListedOrSkipped) {
                      "\nvkrmig: --skip-missing converts the other units and names these\n");
   EXPECT_EQ(Sources(), Before);
   EXPECT_FALSE(fs::exists(App / "RBackup"));
+  // The impact scan reports them as work to do, and changes nothing either.
+  EXPECT_EQ(Run("scan " + Q(Dpr)), 3);
+  EXPECT_NE(Out.find("  lib/Gone.pas: missing-unit: Gone.pas\n"), std::string::npos) << Out;
+  EXPECT_EQ(Sources(), Before);
 
   EXPECT_EQ(Run("convert --skip-missing --report " + Q(W.Root / "r.json") + " " + Q(Dpr)), 0) << Err;
   EXPECT_NE(Out.find("  skipped, not found: lib/Gone.pas\n"), std::string::npos) << Out;

@@ -176,6 +176,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TFsCase{"Memory", [] { return std::make_unique<TMemFileSystem>(); }, false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A lock is exclusive while it lives, free again afterwards, and leaves no file on the disk;
+// a lock file without a holder (a killed run's) is no obstacle.
+TEST_P(FileSystemContract, LocksAreExclusiveAndLeaveNothingBehind) {
+  TLockResult Result{};
+  std::string Err;
+  auto First = Fs->LockFile(P(".lock"), Result);
+  ASSERT_EQ(Result, TLockResult::Locked);
+  EXPECT_EQ(Fs->LockFile(P(".lock"), Result, &Err), nullptr);
+  EXPECT_EQ(Result, TLockResult::Busy);
+  EXPECT_FALSE(Err.empty());
+  First.reset();
+  EXPECT_EQ(Fs->Stat(P(".lock")), TFileKind::None);
+  if (GetParam().Disk) {
+    ASSERT_TRUE(Fs->WriteFile(P(".lock"), ""));
+  }
+  EXPECT_NE(Fs->LockFile(P(".lock"), Result), nullptr);
+  EXPECT_EQ(Result, TLockResult::Locked);
+  EXPECT_EQ(Fs->LockFile(P("none/.lock"), Result, &Err), nullptr);
+  EXPECT_EQ(Result, TLockResult::Failed);
+}
+
 TEST(DiskFileSystem, ListsALinkAsAFile) {
   TTempFolder T, Outside;
   ASSERT_EQ(::symlink(Outside.Path().c_str(), (T.Path() + "/link").c_str()), 0);

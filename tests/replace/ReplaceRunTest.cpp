@@ -24,8 +24,18 @@ const char* const kPlainPas = "unit Plain;\r\ninterface\r\nuses SysUtils;\r\nend
 
 struct CountingIndicator : TBusyIndicator {
   int Starts = 0, Stops = 0;
+  std::vector<std::string> Phases;  // "name:total"
+  std::size_t PhaseTotal = 0;
+  bool TotalsFixed = true;          // every report of a phase had its total and Done <= Total
   void StartWait() override { ++Starts; }
   void StopWait() override { ++Stops; }
+  void BeginPhase(const std::string& Name, std::size_t Total) override {
+    Phases.push_back(Name + ":" + std::to_string(Total));
+    PhaseTotal = Total;
+  }
+  void Progress(std::size_t Done, std::size_t Total, const std::string&) override {
+    TotalsFixed = TotalsFixed && Total == PhaseTotal && Done <= Total;
+  }
 };
 
 // A replace run over an in-memory disk: /src holds the files, /bak the backups, /tmp the
@@ -224,6 +234,10 @@ TEST_F(ReplaceRunTest, ProjectModeRewritesUnitsThenFormsAndKeepsSameNamesApart) 
   ASSERT_GE(Log.size(), 11u);
   EXPECT_EQ(Log[3], "Processing file: /src/Main.pas");
   EXPECT_EQ(Log[9], "Processing file: /src/Main.DFM");
+  // Progress in phases whose totals are known when they begin and never grow.
+  EXPECT_EQ(Busy.Phases, (std::vector<std::string>{"Converting units:3", "Reading forms:1",
+                                                   "Converting forms:1"}));
+  EXPECT_TRUE(Busy.TotalsFixed);
 }
 
 // A replacer whose pre-scan keeps at most Bytes of form text for the rewriting.
