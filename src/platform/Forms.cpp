@@ -38,6 +38,14 @@ bool TAction::Execute() {
   return true;
 }
 
+bool TCheckListBox::SetItemChecked(std::size_t Index, bool Value) {
+  if (Index >= Items.size()) return false;
+  TItem& item = Items[Index];
+  if (Value && !item.Enabled) return false;
+  item.Checked = Value;
+  return true;
+}
+
 void TButton::Click() {
   if (!Enabled || !Visible) return;
   if (Action) {

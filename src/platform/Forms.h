@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vkr {
@@ -155,10 +156,18 @@ class TCheckListBox : public TControl {
  public:
   /// One line of the list.
   struct TItem {
+    /// A line with its text and check mark, enabled and without a note.
+    TItem(std::string Text = {}, bool Checked = false) : Text(std::move(Text)), Checked(Checked) {}
+
     std::string Text;      ///< the line's text
     bool Checked = false;  ///< its check mark
+    bool Enabled = true;   ///< false: the line cannot be ticked and is shown greyed
+    std::string Note;      ///< shown after the text, not part of it; empty for none
   };
   using TControl::TControl;
+  /// Sets the check mark of line Index as a click on its box does; a line that is not enabled
+  /// is never ticked. False when the line did not take Value.
+  bool SetItemChecked(std::size_t Index, bool Value);
 
   std::vector<TItem> Items;  ///< the lines in display order
 };

@@ -1,5 +1,7 @@
 #include "wizard/Wizard.h"
 
+#include <algorithm>
+
 #include "host/IDEUtils.h"
 #include "platform/FileSystem.h"
 #include "platform/UIServices.h"
@@ -196,7 +198,7 @@ void TWizardForm::cbBackupDirChange() {
 }
 
 void TWizardForm::btSelectClick() {
-  for (auto& item : lbModules.Items) item.Checked = true;
+  for (std::size_t i = 0; i < lbModules.Items.size(); ++i) lbModules.SetItemChecked(i, true);
 }
 
 void TWizardForm::btDeselectClick() {
@@ -215,10 +217,16 @@ void TWizardForm::actFinishExecute() {
   if (!FOptions) return;
   if (rbDestProject.Checked()) {
     FOptions->Dest = 0;
-    std::erase_if(lbModules.Items, [](const TCheckListBox::TItem& item) { return !item.Checked; });
+    // The units not on disk go last, for the run to name them as skipped.
+    using TItem = TCheckListBox::TItem;
+    auto& items = lbModules.Items;
+    std::erase_if(items, [](const TItem& item) { return !item.Checked && item.Enabled; });
+    const auto missing = std::stable_partition(items.begin(), items.end(),
+                                               [](const TItem& item) { return item.Checked; });
     std::string units;
-    for (const auto& item : lbModules.Items) units += item.Text + "\r\n";
+    for (const auto& item : items) units += item.Text + "\r\n";
     FOptions->Units = units;
+    FOptions->SkipMissing = missing != items.end();
   } else {
     FOptions->Dest = 1;
   }
@@ -348,7 +356,12 @@ void TWizardForm::FillUnitList() {
   for (int i = 0; i < count; ++i) {
     const std::string fileName = TIDEUtils::GetProjectModuleFileName(i);
     if (fileName.size() < 4 || UpperCase(fileName.substr(fileName.size() - 4)) != ".PAS") continue;
-    lbModules.Items.push_back({ExtractFileName(fileName, PathRules), false});
+    TCheckListBox::TItem item{ExtractFileName(fileName, PathRules), false};
+    if (!FileSystem().FileExists(fileName)) {
+      item.Enabled = false;
+      item.Note = res::SUnitNotFound;
+    }
+    lbModules.Items.push_back(std::move(item));
   }
   btSelectClick();
 }

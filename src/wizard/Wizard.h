@@ -46,7 +46,7 @@ class TWizardForm : public TForm {
   void btBrowseBackFolderClick();
   /// The user changed the backup folder, which then stays as typed.
   void cbBackupDirChange();
-  /// Checks every unit.
+  /// Checks every unit that is on disk.
   void btSelectClick();
   /// Unchecks every unit.
   void btDeselectClick();
@@ -54,7 +54,8 @@ class TWizardForm : public TForm {
   void actNextExecute();
   /// "< Back".
   void actBackExecute();
-  /// "Finish": writes the choices into the options.
+  /// "Finish": writes the choices into the options; the units not on disk follow the checked
+  /// ones, to be skipped by the run.
   void actFinishExecute();
   /// The "Make backup" check box toggles by itself; nothing else to do.
   void actMakeBackupExecute() {}
@@ -82,7 +83,8 @@ class TWizardForm : public TForm {
   int GetCurrentStep();
   /// 3 steps for a restore, 5 for a replace.
   int GetStepCount();
-  /// Lists the project's units, all checked, unless the list already holds them.
+  /// Lists the project's units, those on disk checked and the others marked as not found,
+  /// unless the list already holds them.
   void FillUnitList();
   /// True when a unit is checked; otherwise tells the user.
   bool CheckUnitsSelected();

@@ -183,6 +183,53 @@ TEST_F(WizardGuiTest, ReplaceInTheOpenProject) {
   EXPECT_NE(text.find("ReplaceMode=1\n"), std::string::npos) << text;
 }
 
+TEST_F(WizardGuiTest, UnitNotOnDiskCannotBeTicked) {
+  // The project also names a unit of a library folder that is not on this disk.
+  std::ofstream(root / "App" / "App.dpr", std::ios::trunc)
+      << "program App;\r\n\r\nuses\r\n  Forms,\r\n  Main in 'Main.pas' {MainForm},\r\n"
+         "  Far in 'C:\\Lib\\Far.pas',\r\n"
+         "  Data in 'SUB\\data.pas' {DataModule1: TDataModule};\r\n\r\nbegin\r\nend.\r\n";
+  OpenProject();
+  TVKRWizardForm form;
+  OnNextModal([&](QDialog* d) {
+    Click(d, "btNext");
+    Click(d, "btNext");
+    ASSERT_EQ(Page(d), "Step3ProjSheet");
+    auto* units = Child<QListWidget>(d, "lbModules");
+    ASSERT_EQ(units->count(), 3);
+    QListWidgetItem* far = units->item(1);
+    EXPECT_EQ(far->text().toStdString(), "Far.pas (not found)");
+    EXPECT_FALSE(far->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(far->flags() & Qt::ItemIsEnabled);  // shown greyed
+    EXPECT_EQ(far->checkState(), Qt::Unchecked);
+    auto clickBox = [&](int row) {
+      const QRect line = units->visualItemRect(units->item(row));
+      QTest::mouseClick(units->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(line.left() + 10, line.center().y()));
+    };
+    // The click that unticks a unit on disk leaves the one not found as it is.
+    clickBox(2);
+    EXPECT_EQ(units->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(form.lbModules.Items[2].Checked);
+    clickBox(1);
+    EXPECT_EQ(far->checkState(), Qt::Unchecked);
+    // Nor does a tick that reaches the view some other way get into the model.
+    far->setCheckState(Qt::Checked);
+    EXPECT_EQ(far->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(form.lbModules.Items[1].Checked);
+    Click(d, "btSelect");
+    EXPECT_EQ(units->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(units->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(far->checkState(), Qt::Unchecked);
+    Click(d, "btNext");
+    Click(d, "btNext");
+    Click(d, "btFinish");
+  });
+  EXPECT_EQ(RunWizard(form), mrOk);
+  EXPECT_EQ(options.Units, "Main.pas\r\nData.pas\r\nFar.pas\r\n");
+  EXPECT_TRUE(options.SkipMissing);
+}
+
 TEST_F(WizardGuiTest, RestoreRefusesAMissingUndoFileThenRuns) {
   OpenProject();
   const std::string missing = (root / "gone" / "RExpert.reu").string();

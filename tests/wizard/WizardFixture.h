@@ -29,10 +29,11 @@ class WizardTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(root); }
 
-  /// Opens a project with these module files (relative to the project folder, or absolute).
+  /// Opens a project with these module files: a relative name is made on disk in the project
+  /// folder; an absolute one is taken as it stands (made by the test, or not on disk).
   void OpenProject(std::vector<std::string> modules) {
     for (auto& m : modules)
-      if (!m.empty() && m[0] != '/') m = (root / "App" / m).string();
+      if (!m.empty() && m[0] != '/') m = MakeFile("App/" + m);
     ide.reset();
     ide = std::make_unique<FakeIDE>(project, std::move(modules));
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WizardFixture.h"
+#include "platform/FileSystem.h"
 
 namespace vkr::testing {
 namespace {
@@ -189,7 +190,7 @@ TEST_F(WizardTest, FolderPageRefusesAnEmptyOrMissingFolder) {
 }
 
 TEST_F(WizardTest, UnitListShowsPascalUnitsWithoutFolders) {
-  OpenProject({"Main.pas", "Sub/DATA.PAS", "", "Report.dfm", "Calc.Pas", "/abs/other/x.pAs",
+  OpenProject({"Main.pas", "Sub/DATA.PAS", "", "Report.dfm", "Calc.Pas", MakeFile("other/x.pAs"),
                "Readme.pas.txt", "pas"});
   TWizardForm form;
   Show(form);
@@ -202,6 +203,50 @@ TEST_F(WizardTest, UnitListShowsPascalUnitsWithoutFolders) {
     EXPECT_TRUE(item.Checked) << item.Text;
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Main.pas", "DATA.PAS", "Calc.Pas", "x.pAs"}));
+}
+
+TEST_F(WizardTest, UnitsNotOnDiskAreMarkedAndCannotBeTicked) {
+  // Whether a unit is there is asked of the file system in use, here one in memory.
+  TMemFileSystem mem;
+  TFileSystemScope fsScope(mem);
+  ASSERT_EQ(mem.MakeDir("/p"), TMakeDirResult::Created);
+  ASSERT_TRUE(mem.WriteFile("/p/Main.pas", "unit Main;"));
+  for (const char* unit : {"/p/Main.pas", "/p/Data.pas", "/p/Extra.pas"})
+    ASSERT_TRUE(mem.WriteFile(unit, "unit X;"));
+  FakeIDE fake("/p/P.dpr",
+               {"/p/Main.pas", "/srv/lib/Far.pas", "/p/Data.pas", "/p/Gone.pas", "/p/Extra.pas"});
+  TWizardForm form;
+  Show(form);
+  Next(form);
+  Next(form);
+  ASSERT_EQ(PageOf(form), "Step3ProjSheet");
+  auto lines = [&] {
+    std::vector<std::string> out;
+    for (const auto& item : form.lbModules.Items)
+      out.push_back(item.Text + (item.Checked ? " [x]" : " [ ]") + (item.Enabled ? "" : " off") +
+                    (item.Note.empty() ? "" : " (" + item.Note + ")"));
+    return out;
+  };
+  const std::vector<std::string> shown = {"Main.pas [x]", "Far.pas [ ] off (not found)",
+                                          "Data.pas [x]", "Gone.pas [ ] off (not found)",
+                                          "Extra.pas [x]"};
+  EXPECT_EQ(lines(), shown);
+
+  form.btDeselect.Click();
+  form.btSelect.Click();
+  EXPECT_EQ(lines(), shown);
+  EXPECT_FALSE(form.lbModules.SetItemChecked(1, true));
+  EXPECT_TRUE(form.lbModules.SetItemChecked(4, false));
+  EXPECT_EQ(lines()[1], "Far.pas [ ] off (not found)");
+  EXPECT_EQ(lines()[4], "Extra.pas [ ]");
+
+  Next(form);
+  Next(form);
+  ASSERT_EQ(PageOf(form), "FinalStepSheet");
+  form.btFinish.Click();
+  // The ticked units, then the ones not on disk, which the run is to skip.
+  EXPECT_EQ(options.Units, "Main.pas\r\nData.pas\r\nFar.pas\r\nGone.pas\r\n");
+  EXPECT_TRUE(options.SkipMissing);
 }
 
 TEST_F(WizardTest, UnitCheckMarksSurviveGoingBackAndSwitchingDestination) {
@@ -226,9 +271,13 @@ TEST_F(WizardTest, UnitCheckMarksSurviveGoingBackAndSwitchingDestination) {
 }
 
 TEST_F(WizardTest, StepThreeNeedsACheckedUnit) {
-  for (bool empty : {true, false}) {
-    SCOPED_TRACE(empty ? "no units in the project" : "all deselected");
-    OpenProject(empty ? std::vector<std::string>{"Main.dfm"} : std::vector<std::string>{"A.pas"});
+  enum Kind { NoUnits, NoneOnDisk, AllDeselected };
+  for (Kind kind : {NoUnits, NoneOnDisk, AllDeselected}) {
+    SCOPED_TRACE(kind);
+    const bool empty = kind != AllDeselected;
+    OpenProject(kind == NoUnits      ? std::vector<std::string>{"Main.dfm"}
+                : kind == NoneOnDisk ? std::vector<std::string>{(root / "Lib" / "A.pas").string()}
+                                     : std::vector<std::string>{"A.pas"});
     TScriptedUIServices local;
     TUIServicesScope scope(local);
     TWizardForm form;
@@ -281,6 +330,7 @@ TEST_F(WizardTest, FinishInProjectModeKeepsOnlyCheckedUnits) {
   OpenProject({"Main.pas", "Data.pas", "Extra.pas", "Last.pas"});
   options.Directory = "/old";
   options.Units = "old\r\n";
+  options.SkipMissing = true;  // left from a run that had units not on disk
   TWizardForm form;
   Show(form);
   Next(form);
@@ -293,6 +343,7 @@ TEST_F(WizardTest, FinishInProjectModeKeepsOnlyCheckedUnits) {
   EXPECT_EQ(form.ModalResult, mrOk);
   EXPECT_EQ(options.Dest, 0);
   EXPECT_EQ(options.Units, "Main.pas\r\nData.pas\r\nLast.pas\r\n");
+  EXPECT_FALSE(options.SkipMissing);
   ASSERT_EQ(form.lbModules.Items.size(), 3u);
   EXPECT_EQ(options.Directory, "/old");
   EXPECT_EQ(options.BackupDir, (root / "App" / "RBackup").string());

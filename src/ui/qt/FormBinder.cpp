@@ -15,6 +15,9 @@
 #include <QStackedWidget>
 #include <QStyle>
 
+#include "resources/RExpertRes.h"
+#include "util/StringUtils.h"
+
 namespace vkr::qt {
 
 QString ToQ(const std::string& Text) {
@@ -24,6 +27,16 @@ QString ToQ(const std::string& Text) {
 std::string FromQ(const QString& Text) {
   return Text.toUtf8().toStdString();
 }
+
+namespace {
+
+// A line of a check list as shown: its text, then its note in brackets.
+QString ItemText(const TCheckListBox::TItem& Item) {
+  if (Item.Note.empty()) return ToQ(Item.Text);
+  return ToQ(Format(res::SItemWithNote, Item.Text.c_str(), Item.Note.c_str()));
+}
+
+}  // namespace
 
 TFormBinder::TFormBinder(TForm& Form, std::function<void()> AfterEvent, QObject* Parent)
     : QObject(Parent), form_(Form), afterEvent_(std::move(AfterEvent)) {}
@@ -116,7 +129,8 @@ void TFormBinder::Connect(TControl& Control, QWidget* Widget) {
               if (syncing_) return;
               const int row = item->listWidget()->row(item);
               if (row < 0 || row >= int(list->Items.size())) return;
-              list->Items[std::size_t(row)].Checked = item->checkState() == Qt::Checked;
+              list->SetItemChecked(std::size_t(row), item->checkState() == Qt::Checked);
+              // A tick the model refused goes back in the view too.
               Changed();
             });
   }
@@ -182,17 +196,20 @@ void TFormBinder::Sync() {
       auto* view = static_cast<QListWidget*>(widget);
       bool same = view->count() == int(list->Items.size());
       for (int i = 0; same && i < view->count(); ++i)
-        same = view->item(i)->text() == ToQ(list->Items[std::size_t(i)].Text);
+        same = view->item(i)->text() == ItemText(list->Items[std::size_t(i)]);
       if (!same) {
         view->clear();
-        for (const auto& item : list->Items) {
-          auto* line = new QListWidgetItem(ToQ(item.Text), view);
-          line->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        }
+        for (const auto& item : list->Items) new QListWidgetItem(ItemText(item), view);
       }
-      for (int i = 0; i < view->count(); ++i)
-        view->item(i)->setCheckState(list->Items[std::size_t(i)].Checked ? Qt::Checked
-                                                                         : Qt::Unchecked);
+      for (int i = 0; i < view->count(); ++i) {
+        const TCheckListBox::TItem& item = list->Items[std::size_t(i)];
+        QListWidgetItem* line = view->item(i);
+        // A line that is not enabled is greyed and offers no check box to click.
+        line->setFlags(item.Enabled
+                           ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
+                           : Qt::NoItemFlags);
+        line->setCheckState(item.Checked ? Qt::Checked : Qt::Unchecked);
+      }
     } else if (auto* pages = dynamic_cast<const TPageControl*>(control)) {
       auto* view = static_cast<QStackedWidget*>(widget);
       if (pages->ActivePage)
