@@ -396,8 +396,8 @@ bool TComponentReplacer::Restore(const std::string& UndoFile) {
   FRestoreFailures.clear();
   TRunLocks Locks;
   // The folder of the undo file is the backup folder a run into it would lock.
-  const std::string UndoDir = ExtractFileDir(UndoFile);
-  Locks.Lock(UndoDir.empty() ? "." : UndoDir);
+  const std::string UndoDir = ExtractFileDir(UndoFile).empty() ? "." : ExtractFileDir(UndoFile);
+  if (FileSystem().DirExists(UndoDir)) Locks.Lock(UndoDir);
   std::string Data, Err;
   if (!FileSystem().ReadFile(UndoFile, Data, &Err))
     throw EFOpenError(Format(res::SUndoFileUnreadable, UndoFile.c_str(), Err.c_str()));

@@ -193,7 +193,9 @@ bool TComponentReplacer::Replace() {
   if (!FDryRun) {
     const std::string Base = Opt.Dest == sdFolder ? Opt.Directory
                                                   : ExtractFileDir(TIDEUtils::GetProjectFileName());
-    if (!Base.empty()) FLocks.Lock(Base);
+    // A folder that is not there holds nothing a run could spoil (the run then fails on the
+    // files it cannot find, naming them).
+    if (!Base.empty() && FileSystem().DirExists(Base)) FLocks.Lock(Base);
   }
 
   // A dry run leaves the user's folders alone, its log included, unless told where to log.
