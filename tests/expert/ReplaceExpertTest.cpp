@@ -325,7 +325,7 @@ class NamedModulesIDE : public IOTAModuleServices, public IOTAActionServices {
       if (iid == IOTAProject::IID) return static_cast<IOTAProject*>(this);
       return nullptr;
     }
-    std::string GetFileName() override { return "/nowhere/P.dpr"; }
+    std::string GetFileName() override { return fileName; }
     bool Save(bool, bool) override { return true; }
     bool Close() override { return true; }
     int GetModuleFileCount() override { return 0; }
@@ -339,6 +339,7 @@ class NamedModulesIDE : public IOTAModuleServices, public IOTAActionServices {
     std::shared_ptr<IOTAModuleInfo> GetModule(int i) override { return modules.at(std::size_t(i)); }
     std::vector<std::shared_ptr<IOTAModuleInfo>> modules;
     std::weak_ptr<IOTAProject> self;
+    std::string fileName;
   };
   void* QueryInterface(const TGUID& iid) override {
     if (iid == IOTAModuleServices::IID) return static_cast<IOTAModuleServices*>(this);
@@ -361,6 +362,8 @@ class NamedModulesIDE : public IOTAModuleServices, public IOTAActionServices {
 TEST_F(ExpertTest, OnlyPascalUnitsAreReloadedWhateverTheirCase) {
   auto ide = std::make_shared<NamedModulesIDE>();
   ide->project->self = std::shared_ptr<IOTAProject>(ide->project, static_cast<IOTAProject*>(ide->project.get()));
+  // A run locks the project's folder, so it must be one that exists.
+  ide->project->fileName = example.File("P.dpr");
   for (const char* name : {"/p/Main.pas", "/p/MAIN.PAS", "/p/main.Pas", "/p/Main.dfm", "", "/p/P.dpr",
                            "/p/Main.pa", "/p/pas", "/p/Unit.pas.bak"})
     ide->project->modules.push_back(std::make_shared<NamedModulesIDE::Info>(name));
