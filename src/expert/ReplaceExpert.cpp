@@ -1,5 +1,9 @@
 #include "expert/ReplaceExpert.h"
 
+#include <exception>
+#include <utility>
+#include <vector>
+
 #include "expert/SaveWarn.h"
 #include "host/IDEUtils.h"
 #include "host/ProductMenu.h"
@@ -19,6 +23,23 @@ std::string FormatOne(const std::string& Pattern, const std::string& Value) {
   std::string R = Pattern;
   if (auto Pos = R.find("%s"); Pos != std::string::npos) R.replace(Pos, 2, Value);
   return R;
+}
+
+// Text, then a blank line and one line per detail; Text alone without details.
+std::string WithDetails(const std::string& Text, const std::vector<std::string>& Details) {
+  if (Details.empty()) return Text;
+  std::string R = Text + "\n";
+  for (const std::string& Line : Details) R += "\n" + Line;
+  return R;
+}
+
+// "<file>: <reason>" for each pair.
+std::vector<std::string> FileReasons(
+    const std::vector<std::pair<std::string, std::string>>& Failures) {
+  std::vector<std::string> Lines;
+  for (const auto& [File, Reason] : Failures)
+    Lines.push_back(Format(res::SFileAndReason, File.c_str(), Reason.c_str()));
+  return Lines;
 }
 
 // Unit files are told from the project's other modules by their last four characters.
@@ -125,35 +146,66 @@ void TCompReplaceExpert::RunReplace(TComponentReplacer& Replacer) {
     }
     HideProjectForms();
   }
-  if (!Replacer.Replace()) {
-    ShowMessage(res::SReplaceFailed, MB_ICONERROR);
-    return;
+  bool Done = false;
+  bool Raised = false;
+  std::string Error;
+  try {
+    Done = Replacer.Replace();
+  } catch (const std::exception& E) {
+    // The reason goes to the user with the run's other outcomes; the settings are still saved.
+    Raised = true;
+    Error = E.what();
   }
+  // A run that failed part way may have replaced some units already (even one that raised:
+  // the log can fail after the originals are in place), so the IDE rereads them in any case.
   if (InProject) {
     for (int I = 0, N = TIDEUtils::GetProjectModuleCount(); I < N; ++I) {
       std::string FileName = TIDEUtils::GetProjectModuleFileName(I);
       if (!FileName.empty() && IsUnitFile(FileName)) TIDEUtils::ReloadFile(FileName);
     }
   }
-  ShowMessage(res::SReplaceSuccess, MB_ICONINFORMATION);
+  if (Raised) {
+    ShowMessage(WithDetails(res::SReplaceFailed, {Error}), MB_ICONERROR);
+  } else if (!Done) {
+    const auto& Failed = Replacer.FailedFiles();
+    std::vector<std::string> Lines = FileReasons(Failed);
+    const int Changed = Replacer.ChangedFiles();
+    const int Replaced = Changed - static_cast<int>(Failed.size());
+    if (Replaced > 0 && Opt.MakeBackup)
+      Lines.push_back(Format(res::SReplacedPart, Replaced, Changed));
+    ShowMessage(WithDetails(res::SReplaceFailed, Lines), MB_ICONERROR);
+  } else if (!Replacer.SkippedFiles().empty()) {
+    std::vector<std::string> Lines{res::SUnitsSkipped};
+    Lines.insert(Lines.end(), Replacer.SkippedFiles().begin(), Replacer.SkippedFiles().end());
+    ShowMessage(WithDetails(res::SReplaceSuccess, Lines), MB_ICONINFORMATION);
+  } else {
+    ShowMessage(res::SReplaceSuccess, MB_ICONINFORMATION);
+  }
 }
 
 void TCompReplaceExpert::RunRestore(const std::string& UndoFileName) {
   if (!ConfirmAction(MainOptions().Title(), false, true)) return;
   const std::string ProjectFile = TIDEUtils::GetProjectFileName();
   TIDEUtils::CloseProjectGroup();
-  bool Restored = false;
+  TComponentReplacer& Main = *FReplacers.front();
+  std::string Message;
+  int Icon = MB_ICONERROR;
   try {
-    Restored = FReplacers.front()->Restore(UndoFileName);
+    if (Main.Restore(UndoFileName)) {
+      Message = res::SRestoreSuccess;
+      Icon = MB_ICONINFORMATION;
+    } else {
+      Message = WithDetails(res::SRestoreFailed, FileReasons(Main.RestoreFailures()));
+    }
+  } catch (const std::exception& E) {
+    // An unreadable or refused undo file is told like any other failure.
+    Message = WithDetails(res::SRestoreFailed, {E.what()});
   } catch (...) {
-    // The expert closed the project; an unreadable undo file must not leave it closed.
+    // The expert closed the project; whatever this is must not leave it closed.
     TIDEUtils::OpenProject(ProjectFile);
     throw;
   }
-  if (Restored)
-    ShowMessage(res::SRestoreSuccess, MB_ICONINFORMATION);
-  else
-    ShowMessage(res::SRestoreFailed, MB_ICONERROR);
+  ShowMessage(Message, Icon);
   TIDEUtils::OpenProject(ProjectFile);
 }
 

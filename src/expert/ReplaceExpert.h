@@ -55,9 +55,11 @@ class TCompReplaceExpert : public IOTAWizard {
   int ReplacerCount() const { return static_cast<int>(FReplacers.size()); }
   /// The menu item's handler: the wizard, then the replace or the restore, then the settings.
   void RunWizard();
-  /// Confirms, saves the project, runs Replacer's replace, reloads the units, reports.
+  /// Confirms, saves the project, runs Replacer's replace, reloads the units, reports the
+  /// outcome with the failed files and their reasons, the error raised or the units skipped.
   void RunReplace(TComponentReplacer& Replacer);
-  /// Confirms, closes the project, restores from UndoFileName, reports, reopens the project.
+  /// Confirms, closes the project, restores from UndoFileName, reports (with the files not
+  /// restored and why, or the error raised), reopens the project.
   void RunRestore(const std::string& UndoFileName);
   /// Brings the source editor of every form unit of the current project to the front.
   void HideProjectForms();

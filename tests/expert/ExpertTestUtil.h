@@ -44,6 +44,15 @@ class ExampleCopy {
     s << in.rdbuf();
     return s.str();
   }
+  /// Puts the original example back: every file as it was, no backup folder, no log.
+  void Reset() const {
+    std::filesystem::remove_all(root / "Orders" / "RBackup");
+    std::filesystem::remove(root / "Orders" / "Wiz_Log.txt");
+    std::filesystem::copy(std::filesystem::path(VKR_SOURCE_DIR) / "examples" / "bde-orders",
+                          root / "Orders",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+  }
   /// The content of the original example file.
   static std::string Original(const std::string& relative) {
     std::ifstream in(std::filesystem::path(VKR_SOURCE_DIR) / "examples" / "bde-orders" / relative,
@@ -62,11 +71,13 @@ struct WizardChoice {
   std::string folder;           ///< non-empty: convert this folder instead of the project
   std::string backupDir;        ///< non-empty: the backup folder typed on step 4
   std::string undoFile;         ///< the undo file of a restore
+  bool backup = true;           ///< "&Make backup" stays checked
 
   WizardChoice& Mode(int m) { mode = m; return *this; }
   WizardChoice& Folder(std::string f) { folder = std::move(f); return *this; }
   WizardChoice& BackupDir(std::string b) { backupDir = std::move(b); return *this; }
   WizardChoice& Restore(std::string u) { mode = 100; undoFile = std::move(u); return *this; }
+  WizardChoice& NoBackup() { backup = false; return *this; }
 };
 
 /// A user who walks through every page with "Next >" and presses "Finish".
@@ -96,6 +107,7 @@ inline std::function<void(TForm&)> Walk(WizardChoice choice) {
       }
       next();
       if (!choice.backupDir.empty()) wizard.cbBackupDir.UserSetText(choice.backupDir);
+      if (!choice.backup) wizard.chMakeBackup.Click();
       next();
     }
     ASSERT_EQ(wizard.StepsPageControl.ActivePage, &wizard.FinalStepSheet)

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "ExpertTestUtil.h"
 #include "host/HostIDE.h"
 #include "host/IDEUtils.h"
 #include "host/ProductMenu.h"
 #include "platform/Exception.h"
+#include "platform/FaultInjection.h"
+#include "platform/FileSystem.h"
 #include "platform/ScriptedUIServices.h"
 #include "platform/UserRegistry.h"
 #include "target/VKRReplacer.h"
@@ -229,27 +233,132 @@ TEST_F(ExpertTest, FolderModeLeavesTheOpenProjectAlone) {
   EXPECT_EQ(store.ReadInteger(kSection, "Dest", -1), 1);
 }
 
-TEST_F(ExpertTest, FailedReplaceIsReportedAndNothingIsReloaded) {
-  // A read-only original cannot be replaced by its converted version.
-  fs::permissions(example.File("OrderUtils.pas"), fs::perms::owner_write | fs::perms::group_write |
-                                                      fs::perms::others_write,
-                  fs::perm_options::remove);
+// The message of what Run raises; a failure of the test when it raises nothing.
+template <class Run>
+std::string RaisedBy(Run run) {
+  try {
+    run();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "nothing was raised";
+  return {};
+}
+
+TEST_F(ExpertTest, FailedReplaceNamesEachFileAndStillReloadsTheUnits) {
+  const std::vector<std::string> all = {
+      "DataMod.pas", "Main.pas", "forms/Customers.pas", "Reports.pas", "OrderUtils.pas",
+      "DataMod.dfm", "Main.dfm", "forms/Customers.dfm", "Reports.DFM"};
+  struct Case {
+    const char* name;
+    bool backup;
+    std::vector<std::string> failing;  // files whose original cannot be replaced
+    const char* tail;                  // the line after the files
+  };
+  const Case cases[] = {
+      {"one file, with backups",
+       true,
+       {"OrderUtils.pas"},
+       "\n8 of 9 files were replaced; use Restore to bring back the originals."},
+      {"one file, without backups", false, {"OrderUtils.pas"}, ""},
+      {"every file", true, all, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    example.Reset();
+    TScriptedUIServices local;
+    TUIServicesScope localScope(local);
+    const std::size_t reloadedBefore = host->ReloadedFiles().size();
+    TDiskFileSystem disk;
+    TFaultFileSystem faults(disk);
+    std::vector<std::string> targets;
+    for (const auto& f : c.failing) targets.push_back(example.File(f));
+    faults.FailWhen([&](const TFileCall& call, int) {
+      return call.Op == TFileOp::Rename && CurrentFaultStep() == TFaultStep::ReplaceOriginal &&
+             std::find(targets.begin(), targets.end(), call.Path2) != targets.end();
+    });
+    TFileSystemScope fsScope(faults);
+    store.WriteBool(kSection, "ReplaceProjWarn", false);
+    local.OnModal(Walk(c.backup ? WizardChoice() : WizardChoice().NoBackup()));
+    Pick();
+
+    std::string expected = "Replace failed.\n";
+    for (const auto& t : targets) expected += "\n" + t + ": injected failure of Rename";
+    expected += c.tail;
+    const auto boxes = local.EventsOf(TKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, expected);
+    EXPECT_EQ(boxes[0].Flags, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(boxes[0].Caption, kSection);
+    // The units that were replaced changed on disk: the IDE must not keep showing the old text.
+    std::vector<std::string> reloaded;
+    for (std::size_t i = reloadedBefore; i < host->ReloadedFiles().size(); ++i)
+      reloaded.push_back(fs::path(host->ReloadedFiles()[i]).filename().string());
+    EXPECT_EQ(reloaded, (std::vector<std::string>{"DataMod.pas", "Main.pas", "Customers.pas",
+                                                  "Reports.pas", "OrderUtils.pas"}));
+    EXPECT_EQ(example.Read("OrderUtils.pas"), ExampleCopy::Original("OrderUtils.pas"));
+    EXPECT_EQ(Converted(), c.failing.size() == 1);
+  }
+}
+
+TEST_F(ExpertTest, ErrorInTheRunIsReportedAndTheSettingsAreStillSaved) {
+  struct Case {
+    const char* name;
+    WizardChoice choice;
+    std::string unreadable;  // a unit the run cannot read
+    std::string goneAfter;   // a unit removed between the wizard and the run
+    std::string named;       // the message names this file
+  };
+  const Case cases[] = {
+      {"backup folder below a file", WizardChoice().BackupDir(example.File("Main.pas/Backup")), "",
+       "", ""},
+      {"unit that cannot be read", WizardChoice(), example.File("Main.pas"), "",
+       example.File("Main.pas")},
+      {"unit no longer on disk", WizardChoice(), "", example.File("OrderUtils.pas"),
+       example.File("OrderUtils.pas")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    example.Reset();
+    TMemIniFile settings;
+    TUserRegistryScope settingsScope(settings);
+    settings.WriteBool(kSection, "ReplaceProjWarn", false);
+    TScriptedUIServices local;
+    TUIServicesScope localScope(local);
+    TDiskFileSystem disk;
+    TFaultFileSystem faults(disk);
+    if (!c.unreadable.empty()) faults.FailPath(TFileOp::Read, c.unreadable);
+    TFileSystemScope fsScope(faults);
+    local.OnModal([&](TForm& form) {
+      Walk(c.choice)(form);
+      if (!c.goneAfter.empty()) fs::remove(c.goneAfter);
+    });
+    EXPECT_NO_THROW(Pick());
+
+    const auto boxes = local.EventsOf(TKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string reason = RaisedBy([&] { replacers.BDEReplacer().Replace(); });
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(boxes[0].Text, "Replace failed.\n\n" + reason);
+    EXPECT_EQ(boxes[0].Flags, MB_OK | MB_ICONERROR);
+    EXPECT_NE(reason.find(c.named), std::string::npos) << reason;
+    EXPECT_TRUE(settings.ValueExists(kSection, "Dest"));
+    EXPECT_TRUE(settings.ValueExists(kSection, "ReplaceMode"));
+    for (const char* f : {"DataMod.pas", "DataMod.dfm", "Main.pas", "Main.dfm"})
+      EXPECT_EQ(example.Read(f), ExampleCopy::Original(f)) << f;
+  }
+}
+
+TEST_F(ExpertTest, SuccessNamesTheUnitsThatWereNotOnDisk) {
+  fs::remove(example.File("OrderUtils.pas"));
   store.WriteBool(kSection, "ReplaceProjWarn", false);
   ui.OnModal(Walk(WizardChoice()));
   Pick();
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Replace failed.|16"});
-  EXPECT_TRUE(host->ReloadedFiles().empty());
-  EXPECT_TRUE(SettingsSaved());
-}
-
-TEST_F(ExpertTest, ErrorInTheRunPassesOnWithoutSavingTheSettings) {
-  // The backup folder cannot be made below a file.
-  store.WriteBool(kSection, "ReplaceProjWarn", false);
-  ui.OnModal(Walk(WizardChoice().BackupDir(example.File("Main.pas/Backup"))));
-  EXPECT_THROW(Pick(), Exception);
-  EXPECT_TRUE(Untouched());
-  EXPECT_FALSE(store.ValueExists(kSection, "Dest"));
-  EXPECT_FALSE(store.ValueExists(kSection, "ReplaceMode"));
+  EXPECT_TRUE(Converted());
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "Replace procedure was performed sucessfully.\n\nUnits not found and "
+                            "skipped:\n" +
+                            example.File("OrderUtils.pas") + "|64"});
 }
 
 TEST_F(ExpertTest, RestoreClosesRestoresReportsAndReopens) {
@@ -273,24 +382,59 @@ TEST_F(ExpertTest, RestoreClosesRestoresReportsAndReopens) {
   EXPECT_FALSE(store.ReadBool(kSection, "ReplaceMode", true));
   EXPECT_EQ(store.ReadString(kSection, "LastUndo", ""), undo);
 
-  // With a backup gone nothing is copied back, and the project is open again all the same.
-  fs::remove(example.File("RBackup/Main.~pas"));
-  fs::copy_file(undo, example.File("Copy.reu"));
+  // With backups gone nothing is copied back, each missing one is named, and the project is
+  // open again all the same.
+  ASSERT_TRUE(fs::remove(example.File("RBackup/Main.~pas")));
+  ASSERT_TRUE(fs::remove(example.File("RBackup/OrderUtils.~pas")));
   const std::string before = example.Read("DataMod.pas");
   store.WriteBool(kSection, "RestoreDirWarn", false);
-  ui.OnModal(Walk(WizardChoice().Restore(example.File("Copy.reu"))));
+  ui.OnModal(Walk(WizardChoice().Restore(undo)));
   Pick();
-  EXPECT_EQ(Messages().back(), "Failed to restore files.|16");
+  EXPECT_EQ(Messages().back(), "Failed to restore files.\n\n" + example.File("Main.pas") +
+                                   ": its backup \"" + example.File("RBackup/Main.~pas") +
+                                   "\" is missing\n" + example.File("OrderUtils.pas") +
+                                   ": its backup \"" + example.File("RBackup/OrderUtils.~pas") +
+                                   "\" is missing|16");
   EXPECT_EQ(example.Read("DataMod.pas"), before);
   EXPECT_EQ(host->CloseCount(), 2);
   EXPECT_EQ(TIDEUtils::GetProjectFileName(), example.Project());
 }
 
-TEST_F(ExpertTest, RestoreThatRaisesStillReopensTheProject) {
+TEST_F(ExpertTest, RestoreThatRaisesIsReportedAndReopensTheProject) {
+  // A refused undo file: it names a file that no run converts, with a backup beside it.
+  fs::create_directories(example.File("RBackup"));
+  std::ofstream(example.File("RBackup/notes.~txt")) << "x";
+  std::ofstream(example.File("RBackup/Refused.reu"))
+      << example.File("notes.txt") << "=" << example.File("RBackup/notes.~txt") << "\r\n";
   store.WriteBool(kSection, "RestoreDirWarn", false);
-  EXPECT_THROW(expert->RunRestore(example.File("Missing.reu")), Exception);
-  EXPECT_EQ(host->CloseCount(), 1);
-  EXPECT_EQ(TIDEUtils::GetProjectFileName(), example.Project());
+  struct Case {
+    const char* name;
+    std::string undo;
+    bool viaWizard;  // the wizard refuses an undo file that is not there
+  };
+  const Case cases[] = {{"unreadable", example.File("Missing.reu"), false},
+                        {"refused", example.File("RBackup/Refused.reu"), true}};
+  int closed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScriptedUIServices local;
+    TUIServicesScope localScope(local);
+    if (c.viaWizard) {
+      local.OnModal(Walk(WizardChoice().Restore(c.undo)));
+      EXPECT_NO_THROW(Pick());
+      EXPECT_EQ(store.ReadString(kSection, "LastUndo", ""), c.undo);  // the settings were saved
+    } else {
+      EXPECT_NO_THROW(expert->RunRestore(c.undo));
+    }
+    const std::string reason = RaisedBy([&] { replacers.BDEReplacer().Restore(c.undo); });
+    EXPECT_FALSE(reason.empty());
+    const auto boxes = local.EventsOf(TKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, "Failed to restore files.\n\n" + reason);
+    EXPECT_EQ(boxes[0].Flags, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(host->CloseCount(), ++closed);
+    EXPECT_EQ(TIDEUtils::GetProjectFileName(), example.Project());
+  }
 }
 
 TEST_F(ExpertTest, HideProjectFormsShowsTheSourceOfFormUnitsOnly) {
