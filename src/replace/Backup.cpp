@@ -334,8 +334,12 @@ void TComponentReplacer::WriteUndoFile() {
   for (int I = 0; I < All.Count(); ++I) {
     const std::string Name = All.Names(I);
     std::string Listed;
-    auto In = FInputSums.find(Name);
-    auto Out = FOutputSums.find(Name);
+    // This run's sums are kept under its own spelling of the name, which may differ in case
+    // from an earlier line's.
+    const int Mine = FUndoList.IndexOfName(Name);
+    const std::string Spelt = Mine >= 0 ? FUndoList.Names(Mine) : Name;
+    auto In = FInputSums.find(Spelt);
+    auto Out = FOutputSums.find(Spelt);
     if (In != FInputSums.end() && Out != FOutputSums.end()) {
       Listed = In->second.ToString() + "," + Out->second.ToString();
     } else if (auto Kept = FKeptSums.find(Name); Kept != FKeptSums.end()) {

@@ -138,6 +138,9 @@ TEST_F(BackupTest, EarlierEntriesStayOnlyForFilesAsTheRunLeftThem) {
   EXPECT_EQ(Fault.Count(TFileOp::Copy), 1);
   R.WriteUndoFile();
   EXPECT_EQ(Undo(), "/src/A/X.pas=/bak/A/X.~pas\r\n/src/B/X.pas=/bak/B/X.~pas\r\n");
+  // Files this run did not rewrite are listed with what they hold now.
+  EXPECT_EQ(Mem.Contents("/bak/RExpert.sum"), "/src/A/X.pas=" + SumOf("unit AX;").ToString() +
+                                                  "\r\n/src/B/X.pas=" + SumOf("unit BX;").ToString() + "\r\n");
   // A second retirement takes the next free number.
   Mem.WriteFile("/bak/RExpert.sum", "");
   R.CreateBackupFolder();
