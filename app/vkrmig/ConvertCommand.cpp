@@ -109,8 +109,8 @@ LogSummary ReadLog(const std::string& Path) {
                Line != res::SLogAllocTemp && Line != res::SLogReplacingOriginals &&
                Line != res::SLogRemovingTemp && Line != res::SLogReplaceDone &&
                !Starts("Backup file: ") && !Starts("Failed to replace file: ") &&
-               !Starts("Replace procedure was not completed") && !Starts("Unit not found, skipped: ") &&
-               !Starts("Replace failed: ")) {
+               !Starts("Replace procedure was not completed") &&
+               !Starts("Unit not found, skipped: ") && !Starts("Replace failed: ")) {
       // The log says "Warning: ..." itself; the summary prefixes its own "warning: ".
       S.Warnings.push_back(Starts("Warning: ") ? Line.substr(9) : Line);
     }
@@ -159,7 +159,8 @@ ExitCode RunConvert(const ConvertOptions& o) {
       std::vector<std::string> Modules;
       for (int I = 0; I < TIDEUtils::GetProjectModuleCount(); ++I) {
         std::string F = TIDEUtils::GetProjectModuleFileName(I);
-        if (F.size() >= 4 && UpperCase(F.substr(F.size() - 4)) == ".PAS") Modules.push_back(ExtractFileName(F));
+        if (F.size() >= 4 && UpperCase(F.substr(F.size() - 4)) == ".PAS")
+          Modules.push_back(ExtractFileName(F));
       }
       std::vector<std::string> Chosen = Modules;
       if (!o.Units.empty()) {
@@ -196,8 +197,8 @@ ExitCode RunConvert(const ConvertOptions& o) {
     TerminalProgress Progress(!o.Quiet && TerminalProgress::StderrIsTerminal());
     TBusyIndicatorScope ProgressScope(&Progress);
     TConversionReport Report;
-    const std::string ReportPath = o.Report.empty() ? std::string()
-                                                    : fs::absolute(o.Report).lexically_normal().string();
+    const std::string ReportPath =
+        o.Report.empty() ? std::string() : fs::absolute(o.Report).lexically_normal().string();
     if (!o.Report.empty()) {
       // A report that cannot be written is found out before anything is converted.
       CheckWritable(ReportPath);

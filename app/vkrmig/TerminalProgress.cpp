@@ -43,8 +43,9 @@ void TerminalProgress::Progress(std::size_t Done, std::size_t Total, const std::
   std::size_t Filled = Total ? Done * Width / Total : Width;
   std::string Name = ExtractFileName(Current);
   if (Name.size() > 40) Name = "..." + Name.substr(Name.size() - 37);
-  std::cerr << "\r\033[K" << FPhase << (FPhase.empty() ? "[" : " [") << std::string(Filled, '#') << std::string(Width - Filled, '.') << "] "
-            << Done << "/" << Total << (Name.empty() ? "" : " ") << Name << std::flush;
+  std::cerr << "\r\033[K" << FPhase << (FPhase.empty() ? "[" : " [") << std::string(Filled, '#')
+            << std::string(Width - Filled, '.') << "] " << Done << "/" << Total
+            << (Name.empty() ? "" : " ") << Name << std::flush;
   FDrawn = true;
 }
 

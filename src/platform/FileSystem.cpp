@@ -418,7 +418,8 @@ std::unique_ptr<TFileLock> TDiskFileSystem::LockFile(const std::string& Path, TL
       return nullptr;
     }
     // See note [lock files]: the file locked must still be the one the name leads to.
-    struct stat Held {}, Named {};
+    struct stat Held {};
+    struct stat Named {};
     if (::fstat(Fd, &Held) == 0 && ::stat(Path.c_str(), &Named) == 0 &&
         Held.st_dev == Named.st_dev && Held.st_ino == Named.st_ino) {
       Result = TLockResult::Locked;

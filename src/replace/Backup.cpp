@@ -61,7 +61,8 @@ bool IsSourceFile(const std::string& FileName) {
 // Whether Name is a full path (from a root or a drive), as runs record originals.
 bool IsFullName(const std::string& Name) {
   const TPathRules& Rules = NativePathRules();
-  return !Name.empty() && (Name[0] == Rules.Sep || (Rules.Drives && Name.size() > 2 && Name[1] == ':'));
+  return !Name.empty() &&
+         (Name[0] == Rules.Sep || (Rules.Drives && Name.size() > 2 && Name[1] == ':'));
 }
 
 // Whether Backup lies in the folder of UndoFile or below it.
@@ -287,8 +288,8 @@ void TComponentReplacer::RetireEntries(const std::string& U, const TStringList& 
     const std::string B = Entries.ValueFromIndex(I);
     std::string Err;
     if (Fs.FileExists(B) && !Fs.RenameFile(B, RetiredName(B, N), &Err))
-      throw EFCreateError(Format(res::SFailedBackupCopy, B.c_str(), RetiredName(B, N).c_str(),
-                                 Err.c_str()));
+      throw EFCreateError(
+          Format(res::SFailedBackupCopy, B.c_str(), RetiredName(B, N).c_str(), Err.c_str()));
   }
   WriteWhole(U, FPreviousUndo.Text(), res::SFailedWriteUndo);
   FLog.WriteLine(Format(res::SLogRetiredBackups, Entries.Count(), Old.c_str()));
@@ -431,7 +432,8 @@ bool TComponentReplacer::Restore(const std::string& UndoFile) {
       const std::string Name = FFiles.Names(I);
       // A run records full names; a relative one would land wherever the restore was started.
       if (!IsSourceFile(Name) || !IsFullName(Name))
-        throw EUndoFileError(Format(res::SUndoTargetNotSource, UndoFile.c_str(), I + 1, Name.c_str()));
+        throw EUndoFileError(
+            Format(res::SUndoTargetNotSource, UndoFile.c_str(), I + 1, Name.c_str()));
       if (!InUndoFolder(UndoFile, Backups[static_cast<std::size_t>(I)]))
         throw EUndoFileError(Format(res::SUndoBackupOutside, UndoFile.c_str(), I + 1,
                                     Backups[static_cast<std::size_t>(I)].c_str()));

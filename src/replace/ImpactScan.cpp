@@ -220,8 +220,8 @@ std::string ScanToText(const TImpactScan& Scan, const std::string& Base) {
   T += "Needs manual work: " + std::to_string(Scan.Findings().size()) + " place(s)\n";
   for (const TScanFinding& F : Scan.Findings())
     // A finding of a whole file (a unit that is not there) has no line.
-    T += "  " + ShownPath(F.FileName, Base) + (F.Line > 0 ? ":" + std::to_string(F.Line) : "") + ": " + F.Kind + ": " +
-         F.Text + "\n      " + F.Advice + "\n";
+    T += "  " + ShownPath(F.FileName, Base) + (F.Line > 0 ? ":" + std::to_string(F.Line) : "") +
+         ": " + F.Kind + ": " + F.Text + "\n      " + F.Advice + "\n";
   return T;
 }
 

@@ -191,8 +191,8 @@ bool TComponentReplacer::Replace() {
   // (the backup folder is locked when it is made). A dry run writes nothing there.
   TScopeGuard LockGuard([this] { FLocks.Release(); });
   if (!FDryRun) {
-    const std::string Base = Opt.Dest == sdFolder ? Opt.Directory
-                                                  : ExtractFileDir(TIDEUtils::GetProjectFileName());
+    const std::string Base =
+        Opt.Dest == sdFolder ? Opt.Directory : ExtractFileDir(TIDEUtils::GetProjectFileName());
     // A folder that is not there holds nothing a run could spoil (the run then fails on the
     // files it cannot find, naming them).
     if (!Base.empty() && FileSystem().DirExists(Base)) FLocks.Lock(Base);
@@ -228,12 +228,14 @@ bool TComponentReplacer::Replace() {
       FLog.WriteLine(res::SLogAllocTemp);
       std::string T = CreateTempDir(res::STempDirPrefix, 1);
       // Without a folder of its own the run would write into and then delete the current folder.
-      if (T.empty()) throw EFCreateError(Format(res::SFailedAllocTemp, FileSystem().TempPath().c_str()));
+      if (T.empty())
+        throw EFCreateError(Format(res::SFailedAllocTemp, FileSystem().TempPath().c_str()));
       TScopeGuard TempGuard([this, T] {
         TFaultStepScope Step(TFaultStep::RemoveTemp);
         // A file held open for a moment by another program (a virus scanner, an indexer) is the
         // usual reason a removal fails, so it is tried once more before the folder is given up.
-        if (!DeleteDir(T) && !DeleteDir(T)) FLog.WriteLine(Format(res::SLogTempNotRemoved, T.c_str()));
+        if (!DeleteDir(T) && !DeleteDir(T))
+          FLog.WriteLine(Format(res::SLogTempNotRemoved, T.c_str()));
       });
 
       FDatabases.Clear();
@@ -244,7 +246,9 @@ bool TComponentReplacer::Replace() {
       const char* Phase = nullptr;
       int PhaseTotal = 0;
       auto Progress = [&](int I, const std::string& Entry) {
-        const char* Now = I < N0 ? res::SPhaseUnits : PreScan ? res::SPhaseScanForms : res::SPhaseForms;
+        const char* Now = I < N0    ? res::SPhaseUnits
+                          : PreScan ? res::SPhaseScanForms
+                                    : res::SPhaseForms;
         if (Now != Phase) {
           Phase = Now;
           PhaseTotal = I < N0 ? N0 : FFiles.Count() - N0;
@@ -300,7 +304,9 @@ bool TComponentReplacer::Replace() {
         if (Changed && Backups) BackupFile(Entry);
         ++I;
       }
-      if (Phase) ReportProgress(static_cast<std::size_t>(PhaseTotal), static_cast<std::size_t>(PhaseTotal), {});
+      if (Phase)
+        ReportProgress(static_cast<std::size_t>(PhaseTotal), static_cast<std::size_t>(PhaseTotal),
+                       {});
 
       // The undo file is in place before the first original is replaced: whatever stops the
       // run from here on (a failed copy, a full disk, the process killed) leaves every converted

@@ -8,7 +8,9 @@
 
 namespace vkr {
 
-std::string TRunLocks::LockFileOf(const std::string& Dir) { return JoinPath(Dir, res::SLockFileName); }
+std::string TRunLocks::LockFileOf(const std::string& Dir) {
+  return JoinPath(Dir, res::SLockFileName);
+}
 
 void TRunLocks::Lock(const std::string& Dir) {
   std::string Key = Dir;

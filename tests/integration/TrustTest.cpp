@@ -28,7 +28,8 @@ class Trust : public ::testing::Test {
   // Runs vkrmig with Args; the exit code, with standard output and error in Out and Err.
   int Run(const std::string& Args) {
     fs::path O = W.Root / "stdout", E = W.Root / "stderr";
-    std::string Cmd = "'" + Exe.string() + "' " + Args + " >'" + O.string() + "' 2>'" + E.string() + "'";
+    std::string Cmd =
+        "'" + Exe.string() + "' " + Args + " >'" + O.string() + "' 2>'" + E.string() + "'";
     int Status = std::system(Cmd.c_str());
     Out = ReadBytes(O);
     Err = ReadBytes(E);
@@ -68,7 +69,8 @@ TEST_F(Trust, AnEditAfterARestoreSurvivesTheNextConversionAndRestore) {
   EXPECT_EQ(ReadBytes(App / "OrderUtils.pas"), EditedUtils);
   ASSERT_EQ(Run("restore " + Q(Undo)), 0) << Err;
   EXPECT_EQ(Sources(), Edited);
-  EXPECT_EQ(Out.find("OrderUtils.pas"), std::string::npos) << "restored a file the run left: " << Out;
+  EXPECT_EQ(Out.find("OrderUtils.pas"), std::string::npos)
+      << "restored a file the run left: " << Out;
 
   // The first run's backups are kept with RExpert-1.reu, which brings back the first originals.
   ASSERT_TRUE(fs::exists(App / "RBackup" / "RExpert-1.reu"));
@@ -116,7 +118,8 @@ TEST_F(Trust, OneRunAtATime) {
     ASSERT_EQ(Result, TLockResult::Locked);
     EXPECT_EQ(Run("restore -q " + Q(Undo)), 1);
     EXPECT_NE(Err.find("its lock \"" + (App / "RBackup" / ".vkrmig.lock").string() + "\" is held"),
-              std::string::npos) << Err;
+              std::string::npos)
+        << Err;
   }
   ASSERT_EQ(Run("restore -q " + Q(Undo)), 0) << Err;
   EXPECT_EQ(Sources(), Original);
@@ -126,8 +129,9 @@ TEST_F(Trust, OneRunAtATime) {
   std::string Uses = "program Big;\r\nuses\r\n";
   for (int I = 0; I < 300; ++I) {
     const std::string N = "U" + std::to_string(I);
-    WriteBytes(Big / (N + ".pas"), "unit " + N + ";\r\ninterface\r\nuses DBTables;\r\nvar\r\n  Q: TQuery;\r\n"
-                                   "  T: TTable;\r\nimplementation\r\nend.\r\n");
+    WriteBytes(Big / (N + ".pas"), "unit " + N +
+                                       ";\r\ninterface\r\nuses DBTables;\r\nvar\r\n  Q: TQuery;\r\n"
+                                       "  T: TTable;\r\nimplementation\r\nend.\r\n");
     Uses += "  " + N + " in '" + N + ".pas'" + (I + 1 < 300 ? ",\r\n" : ";\r\n");
   }
   WriteBytes(Big / "Big.dpr", Uses + "begin\r\nend.\r\n");
@@ -164,10 +168,11 @@ TEST_F(Trust, MissingUnitsAreListedOrSkipped) {
   WriteBytes(Dpr, Project);
   const auto Before = Sources();
   EXPECT_EQ(Run("convert " + Q(Dpr)), 1);
-  EXPECT_EQ(Err, "vkrmig: The project names 2 unit(s) that are not on disk; nothing was changed:\n  " +
-                     (App / "lib" / "Gone.pas").string() + "\n  " +
-                     (App / "C:" / "vcl" / "Patched.pas").string() +
-                     "\nvkrmig: --skip-missing converts the other units and names these\n");
+  EXPECT_EQ(Err,
+            "vkrmig: The project names 2 unit(s) that are not on disk; nothing was changed:\n  " +
+                (App / "lib" / "Gone.pas").string() + "\n  " +
+                (App / "C:" / "vcl" / "Patched.pas").string() +
+                "\nvkrmig: --skip-missing converts the other units and names these\n");
   EXPECT_EQ(Sources(), Before);
   EXPECT_FALSE(fs::exists(App / "RBackup"));
   // The impact scan reports them as work to do, and changes nothing either.
@@ -175,10 +180,12 @@ TEST_F(Trust, MissingUnitsAreListedOrSkipped) {
   EXPECT_NE(Out.find("  lib/Gone.pas: missing-unit: Gone.pas\n"), std::string::npos) << Out;
   EXPECT_EQ(Sources(), Before);
 
-  EXPECT_EQ(Run("convert --skip-missing --report " + Q(W.Root / "r.json") + " " + Q(Dpr)), 0) << Err;
+  EXPECT_EQ(Run("convert --skip-missing --report " + Q(W.Root / "r.json") + " " + Q(Dpr)), 0)
+      << Err;
   EXPECT_NE(Out.find("  skipped, not found: lib/Gone.pas\n"), std::string::npos) << Out;
   EXPECT_NE(Out.find("skipped (not found): 2\n"), std::string::npos) << Out;
-  EXPECT_NE(ReadBytes(App / "Wiz_Log.txt").find("Unit not found, skipped: " + (App / "lib" / "Gone.pas").string()),
+  EXPECT_NE(ReadBytes(App / "Wiz_Log.txt")
+                .find("Unit not found, skipped: " + (App / "lib" / "Gone.pas").string()),
             std::string::npos);
   EXPECT_NE(ReadBytes(W.Root / "r.json").find("\"skippedNotFound\": [\"lib/Gone.pas\", "),
             std::string::npos);
@@ -212,11 +219,14 @@ TEST_F(Trust, ARestoreNamesEveryFileItCouldNotRestore) {
   for (const char* F : {"Main.pas", "Reports.pas"}) fs::permissions(App / F, fs::perms::owner_read);
   EXPECT_EQ(Run("restore -q " + Q(Undo)), 1);
   EXPECT_EQ(Err, "vkrmig: Failed to restore files.\n  " + (App / "Main.pas").string() +
-                     ": Access is denied (the file is read-only)\n  " + (App / "Reports.pas").string() +
+                     ": Access is denied (the file is read-only)\n  " +
+                     (App / "Reports.pas").string() +
                      ": Access is denied (the file is read-only)\n");
   auto Now = Sources();
   for (const auto& [Rel, Bytes] : Now)
-    EXPECT_EQ(Bytes, Rel == "Main.pas" || Rel == "Reports.pas" ? Converted.at(Rel) : Original.at(Rel)) << Rel;
+    EXPECT_EQ(Bytes,
+              Rel == "Main.pas" || Rel == "Reports.pas" ? Converted.at(Rel) : Original.at(Rel))
+        << Rel;
 }
 
 // The flat layout (every backup directly in the backup folder, units in two folders) and a
@@ -229,7 +239,8 @@ TEST_F(Trust, FlatAndMovedBackupFoldersRestore) {
   fs::create_directories(Flat);
   std::string Lines;
   for (const char* F : {"Main.pas", "forms/Customers.pas", "forms/Customers.dfm"}) {
-    fs::path B = Flat / fs::path(F).filename().replace_extension(".~" + fs::path(F).extension().string().substr(1));
+    fs::path B = Flat / fs::path(F).filename().replace_extension(
+                            ".~" + fs::path(F).extension().string().substr(1));
     fs::copy_file(Examples() / "bde-orders" / F, B);
     Lines += (App / F).string() + "=" + B.string() + "\r\n";
   }

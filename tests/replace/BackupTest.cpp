@@ -117,8 +117,9 @@ TEST_F(BackupTest, EarlierEntriesStayOnlyForFilesAsTheRunLeftThem) {
   Mem.WriteFile("/bak/A/X.~pas", "first original of A");
   Mem.WriteFile("/bak/B/X.~pas", "first original of B");
   Mem.WriteFile("/bak/Y.~pas", "first original of Y");
-  Mem.WriteFile("/bak/RExpert.reu",
-                "/src/A/X.pas=/bak/A/X.~pas\r\n/src/B/X.pas=/bak/B/X.~pas\r\n/gone/Y.pas=/bak/Y.~pas\r\n");
+  Mem.WriteFile(
+      "/bak/RExpert.reu",
+      "/src/A/X.pas=/bak/A/X.~pas\r\n/src/B/X.pas=/bak/B/X.~pas\r\n/gone/Y.pas=/bak/Y.~pas\r\n");
   // A is as the run left it; B was edited since (its sums are of other content); Y is gone.
   Mem.WriteFile("/bak/RExpert.sum",
                 "/src/A/X.pas=1:0000000000000000," + SumOf("unit AX;").ToString() + "\r\n" +
@@ -139,8 +140,9 @@ TEST_F(BackupTest, EarlierEntriesStayOnlyForFilesAsTheRunLeftThem) {
   R.WriteUndoFile();
   EXPECT_EQ(Undo(), "/src/A/X.pas=/bak/A/X.~pas\r\n/src/B/X.pas=/bak/B/X.~pas\r\n");
   // Files this run did not rewrite are listed with what they hold now.
-  EXPECT_EQ(Mem.Contents("/bak/RExpert.sum"), "/src/A/X.pas=" + SumOf("unit AX;").ToString() +
-                                                  "\r\n/src/B/X.pas=" + SumOf("unit BX;").ToString() + "\r\n");
+  EXPECT_EQ(Mem.Contents("/bak/RExpert.sum"),
+            "/src/A/X.pas=" + SumOf("unit AX;").ToString() +
+                "\r\n/src/B/X.pas=" + SumOf("unit BX;").ToString() + "\r\n");
   // A second retirement takes the next free number.
   Mem.WriteFile("/bak/RExpert.sum", "");
   R.CreateBackupFolder();

@@ -26,7 +26,7 @@ struct CountingIndicator : TBusyIndicator {
   int Starts = 0, Stops = 0;
   std::vector<std::string> Phases;  // "name:total"
   std::size_t PhaseTotal = 0;
-  bool TotalsFixed = true;          // every report of a phase had its total and Done <= Total
+  bool TotalsFixed = true;  // every report of a phase had its total and Done <= Total
   void StartWait() override { ++Starts; }
   void StopWait() override { ++Stops; }
   void BeginPhase(const std::string& Name, std::size_t Total) override {
@@ -360,9 +360,11 @@ TEST_F(ReplaceRunTest, ErrorsBeforeTheEndLeaveTheOriginalsUntouched) {
   const Case Cases[] = {
       {"unreadable unit", [](ReplaceRunTest& T) { T.Fault.FailPath(TFileOp::Read, "Plain.pas"); },
        "Cannot open file \"/src/Plain.pas\"."},
-      {"failing backup copy", [](ReplaceRunTest& T) { T.Fault.FailPath(TFileOp::Copy, "/bak/Main.~DFM"); },
+      {"failing backup copy",
+       [](ReplaceRunTest& T) { T.Fault.FailPath(TFileOp::Copy, "/bak/Main.~DFM"); },
        "\"/src/Main.DFM\""},
-      {"no temporary folder", [](ReplaceRunTest& T) { T.Fault.FailPath(TFileOp::MakeDir, "/tmp/"); },
+      {"no temporary folder",
+       [](ReplaceRunTest& T) { T.Fault.FailPath(TFileOp::MakeDir, "/tmp/"); },
        "Failed to allocate a temporary folder"},
       {"no backup folder", [](ReplaceRunTest& T) { T.Fault.FailPath(TFileOp::MakeDir, "/bak"); },
        "Failed to create directory."},
@@ -404,7 +406,8 @@ TEST_F(ReplaceRunTest, ErrorsBeforeTheEndLeaveTheOriginalsUntouched) {
     if (std::string(C.What) != "damaged undo file") {
       EXPECT_FALSE(Mem.FileExists("/bak/RExpert.reu")) << C.What;
     }
-    for (const auto& Path : {"/bak/Main.~pas", "/bak/Main.~DFM", "/bak/RExpert.reu", "/bak/RExpert.sum", "/bak"})
+    for (const auto& Path :
+         {"/bak/Main.~pas", "/bak/Main.~DFM", "/bak/RExpert.reu", "/bak/RExpert.sum", "/bak"})
       if (Mem.FileExists(Path)) Mem.RemoveFile(Path, nullptr);
     Mem.RemoveDir("/bak", nullptr);
   }
@@ -417,7 +420,8 @@ TEST_F(ReplaceRunTest, LogStopsAtTheErrorAndSaysWhatFailed) {
   auto Log = LogEntries("/src/Wiz_Log.txt");
   ASSERT_GE(Log.size(), 2u);
   EXPECT_EQ(Log[Log.size() - 2], "Processing file: /src/Plain.pas");
-  EXPECT_EQ(Log.back(), "Replace failed: Cannot open file \"/src/Plain.pas\". injected failure of Read");
+  EXPECT_EQ(Log.back(),
+            "Replace failed: Cannot open file \"/src/Plain.pas\". injected failure of Read");
 }
 
 TEST_F(ReplaceRunTest, ATargetThatCannotBeReplacedFailsTheRunAfterTheOthers) {
