@@ -24,6 +24,7 @@
 #include "platform/UserRegistry.h"
 #include "ui/qt/FormBinder.h"
 #include "ui/qt/QtRegIniFile.h"
+#include "util/FileUtils.h"
 
 namespace vkr::ide {
 
@@ -38,20 +39,12 @@ std::string ReadAll(const std::string& FileName) {
   return S.str();
 }
 
-// The form file beside a unit, found the way the host finds it (any letter case).
+// The form file beside a unit, found the way the engine finds it (any letter case).
 std::string FormFileOf(const std::string& UnitFile) {
   fs::path P(UnitFile);
-  std::error_code Ec;
   for (const char* Ext : {".dfm", ".nfm"}) {
-    const std::string Want = P.stem().string() + Ext;
-    for (fs::directory_iterator It(P.parent_path(), Ec), End; !Ec && It != End; It.increment(Ec)) {
-      std::string Name = It->path().filename().string();
-      if (Name.size() == Want.size() &&
-          std::equal(Name.begin(), Name.end(), Want.begin(), [](char A, char B) {
-            return std::tolower(static_cast<unsigned char>(A)) == std::tolower(static_cast<unsigned char>(B));
-          }))
-        return It->path().string();
-    }
+    std::string Found = FindIgnoringCase(P.parent_path().string(), P.stem().string() + Ext);
+    if (!Found.empty()) return Found;
   }
   return {};
 }

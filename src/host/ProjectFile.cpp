@@ -10,6 +10,8 @@
 
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
 namespace vkr {
@@ -124,16 +126,11 @@ class ProjectLexer {
   std::size_t P = 0;
 };
 
-// The entry of Dir whose name equals Name without regard to case, first in name order.
+// The entry of Dir named Name in another letter case (see MatchIgnoringCase), or empty.
 std::string FindFolded(const fs::path& Dir, const std::string& Name) {
-  std::error_code Ec;
-  std::vector<std::string> Hits;
-  for (fs::directory_iterator It(Dir, Ec), End; !Ec && It != End; It.increment(Ec)) {
-    std::string Entry = It->path().filename().string();
-    if (SameText(Entry, Name)) Hits.push_back(Entry);
-  }
-  if (Hits.empty()) return {};
-  return *std::min_element(Hits.begin(), Hits.end());
+  std::vector<TDirEntry> Entries;
+  if (!FileSystem().ListDir(Dir.string(), Entries)) return {};
+  return MatchIgnoringCase(Entries, Name, /*Folders=*/true);
 }
 
 // Where resolving a path has got to: the folder reached so far, and whether every part up to

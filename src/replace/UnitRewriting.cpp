@@ -62,26 +62,22 @@ bool Contains(const std::vector<std::string>& names, std::string_view name) {
                      [&](const std::string& n) { return SameText(n, name); });
 }
 
-// A form file as named, or, on a file system that tells letter case apart, the one file of
-// its folder whose name differs only in case (the first in name order when there are several).
-// Empty when there is none. With Keep, the folder's listing is kept in ListedDir and Entries
-// and used again while the next forms are in the same folder.
+// A form file as named, or, on a file system that tells letter case apart, the file of its
+// folder that MatchIgnoringCase picks. Empty when there is none. With Keep, the folder's listing
+// is kept in ListedDir and Entries and used again while the next forms are in the same folder.
 std::string FindFormFile(const std::string& path, bool Keep, std::string& ListedDir,
                          std::vector<TDirEntry>& Entries) {
   TFileSystem& fs = FileSystem();
   if (fs.FileExists(path)) return path;
   std::string dir = ExtractFileDir(path);
   if (dir.empty()) dir = ".";
-  const std::string name = ExtractFileName(path);
   if (!Keep || dir != ListedDir) {
     ListedDir.clear();
     if (!fs.ListDir(dir, Entries)) return {};
     if (Keep) ListedDir = dir;
   }
-  std::string best;
-  for (const TDirEntry& e : Entries)
-    if (!e.IsDir && SameText(e.Name, name) && (best.empty() || e.Name < best)) best = e.Name;
-  return best.empty() ? std::string() : JoinPath(ExtractFileDir(path), best);
+  const std::string found = MatchIgnoringCase(Entries, ExtractFileName(path));
+  return found.empty() ? std::string() : JoinPath(ExtractFileDir(path), found);
 }
 
 struct Token {

@@ -146,6 +146,25 @@ bool ForceDir(const std::string& Path, std::set<std::string>& Made, std::string&
   return Make(Path);
 }
 
+std::string MatchIgnoringCase(const std::vector<TDirEntry>& Entries, const std::string& Name,
+                              bool Folders) {
+  std::string Best;
+  for (const TDirEntry& E : Entries) {
+    if (E.IsDir && !Folders) continue;
+    if (E.Name == Name) return E.Name;
+    if (SameText(E.Name, Name) && (Best.empty() || E.Name < Best)) Best = E.Name;
+  }
+  return Best;
+}
+
+std::string FindIgnoringCase(const std::string& Dir, const std::string& Name, bool Folders,
+                             const TPathRules& Rules) {
+  std::vector<TDirEntry> Entries;
+  if (!FileSystem().ListDir(Dir.empty() ? "." : Dir, Entries)) return {};
+  const std::string Hit = MatchIgnoringCase(Entries, Name, Folders);
+  return Hit.empty() ? std::string() : JoinPath(Dir, Hit, Rules);
+}
+
 std::string CreateTempDir(const std::string& Prefix, unsigned Unique, const TPathRules& Rules) {
   TFileSystem& Fs = FileSystem();
   std::string Temp = Fs.TempPath();

@@ -6,6 +6,9 @@
 
 #include <set>
 #include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
 
 namespace vkr {
 
@@ -49,6 +52,16 @@ bool DeleteDir(const std::string& Dir, const TPathRules& Rules = NativePathRules
 /// The name of the backup copy: the extension ".pas" becomes ".~pas"; none becomes ".~".
 std::string GetBackupFileName(const std::string& FileName,
                               const TPathRules& Rules = NativePathRules());
+
+/// The entry of Entries named Name: the exact name first, else the first in byte order that
+/// equals it without regard to letter case; folders count only with Folders. Empty for none.
+/// The one rule by which files of Windows projects are found on case-sensitive disks.
+std::string MatchIgnoringCase(const std::vector<TDirEntry>& Entries, const std::string& Name,
+                              bool Folders = false);
+/// Dir joined with the entry of Dir that MatchIgnoringCase picks for Name (a file, or with
+/// Folders a file or folder); empty when there is none or Dir cannot be listed.
+std::string FindIgnoringCase(const std::string& Dir, const std::string& Name, bool Folders = false,
+                             const TPathRules& Rules = NativePathRules());
 
 /// The part after the last separator (or drive colon); Path itself when there is none.
 std::string ExtractFileName(const std::string& Path, const TPathRules& Rules = NativePathRules());
