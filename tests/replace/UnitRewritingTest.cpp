@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "FixturePairs.h"
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -231,10 +233,8 @@ TEST_F(UnitRewriting, FixturePairs) {
       const fs::path expectedPath = caseDir.path() / "expected" / input.path().filename();
       const auto out = Rewrite(replacer_, bytes, "/app/" + input.path().filename().string());
       if (fs::exists(expectedPath)) {
-        std::ifstream ex(expectedPath, std::ios::binary);
-        const std::string expected((std::istreambuf_iterator<char>(ex)), {});
         ASSERT_TRUE(out.has_value());
-        EXPECT_EQ(*out, expected);
+        EXPECT_TRUE(test::MatchesExpected(*out, expectedPath));
         // The mark and the encoding are those of the input.
         EXPECT_EQ(out->substr(0, 3) == "\xEF\xBB\xBF", bytes.substr(0, 3) == "\xEF\xBB\xBF");
         EXPECT_EQ(out->substr(0, 2) == "\xFF\xFE", bytes.substr(0, 2) == "\xFF\xFE");

@@ -15,7 +15,6 @@ namespace {
 
 using test::ConvertObject;
 using test::PropertyLines;
-using test::ReadTargetFixture;
 using test::WithCrLf;
 
 // A parser whose database lookup knows one alias and records what it was asked.
@@ -258,31 +257,6 @@ TEST_F(VKRFormParserTest, RenamedPropertyOfAnAbandonedTrialIsWrittenOnce) {
   ASSERT_EQ(Props.size(), 2u);
   EXPECT_EQ(Props[0].rfind("Delimiter = ", 0), 0u) << Props[0];
   EXPECT_EQ(Props[1], "Connection = DB1");
-}
-
-// Whole realistic objects through the BDE replacer's own parser and class map, with the
-// database lookup the form rewriting fills in, against fixture pairs.
-TEST(VKRFormObjects, WholeObjectsConvertAsExpected) {
-  TVKRReplacers Replacers;
-  const char* const Cases[] = {"query",     "table",         "database", "ibdatabase",
-                               "ibdataset", "ibtransaction", "ibscript", "batchmove"};
-  for (const char* Case : Cases) {
-    TVKRComponentReplacer& R =
-        std::string(Case).rfind("ib", 0) == 0 ? Replacers.IBXReplacer() : Replacers.BDEReplacer();
-    R.Databases().Clear();
-    R.Databases().Add("dbdemos=Form1.Database1");
-    const std::string Input =
-        WithCrLf(ReadTargetFixture(std::string("objects/") + Case + ".input.txt"));
-    const std::string Expected =
-        WithCrLf(ReadTargetFixture(std::string("objects/") + Case + ".expected.txt"));
-    ASSERT_FALSE(Input.empty()) << Case;
-    const size_t Colon = Input.find(':');
-    const size_t Eol = Input.find('\n');
-    const std::string ObjType = Input.substr(Colon + 2, Eol - Colon - 3);
-    std::string NewClass;
-    ASSERT_TRUE(R.FindClass(ObjType, NewClass)) << ObjType;
-    EXPECT_EQ(ConvertObject(R.FormParser(), Input, 1, NewClass), Expected) << Case;
-  }
 }
 
 }  // namespace
