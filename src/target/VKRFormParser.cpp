@@ -1,5 +1,7 @@
 #include "target/VKRFormParser.h"
 
+#include <initializer_list>
+
 #include "parsing/FormParserUtils.h"
 #include "util/StringUtils.h"
 
@@ -41,19 +43,45 @@ void TVKRFormParser::BeforeParse() {
   FAutoCommitAdded = false;
 }
 
+namespace {
+
+// A property written under another name, for objects of the listed classes (none: any class).
+struct TPropertyRename {
+  const char* PropName;
+  std::initializer_list<const char*> ObjTypes;
+  const char* Target;
+};
+
+// The renames of ConvertProperty. No two apply to the same property of the same class, so their
+// order among themselves and against the special cases there does not matter.
+const TPropertyRename kRenames[] = {
+    {"Database", {}, "Connection"},
+    {"DefaultDatabase", {}, "DefaultConnection"},
+    {"DatabaseName", {"TIBDatabase"}, "Database"},
+    {"DefaultAction", {"TIBTransaction"}, "DefaultCloseAction"},
+    {"Script.Strings", {"TIBScript"}, "SQL.Strings"},
+    {"Terminator", {"TIBScript"}, "Delimiter"},
+    {"DataSource", {"TIBQuery", "TIBDataSet"}, "MasterSource"},
+    {"IndexFieldNames", {"TIBDataSet", "TTable", "TIBTable", "TIBQuery"}, "DetailFields"},
+};
+
+// The rename of PropName for an object of ObjType, or null.
+const char* RenameOf(const std::string& PropName, const std::string& ObjType) {
+  for (const TPropertyRename& R : kRenames) {
+    if (PropName != R.PropName) continue;
+    if (R.ObjTypes.size() == 0) return R.Target;
+    for (const char* T : R.ObjTypes)
+      if (ObjType == T) return R.Target;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void TVKRFormParser::ConvertProperty(const std::string& PropName, const std::string& Value) {
   const std::string ObjType = State().ObjType;
-
-  if (PropName == "Database") {
-    AddProperty("Connection", Value);
-    return;
-  }
-  if (PropName == "DefaultDatabase") {
-    AddProperty("DefaultConnection", Value);
-    return;
-  }
-  if (PropName == "DatabaseName" && ObjType == "TIBDatabase") {
-    AddProperty("Database", Value);
+  if (const char* Target = RenameOf(PropName, ObjType)) {
+    AddProperty(Target, Value);
     return;
   }
   if (PropName == "Params.Strings" && ObjType == "TIBDatabase") {
@@ -69,10 +97,6 @@ void TVKRFormParser::ConvertProperty(const std::string& PropName, const std::str
     }
     return;
   }
-  if (PropName == "DefaultAction" && ObjType == "TIBTransaction") {
-    AddProperty("DefaultCloseAction", Value);
-    return;
-  }
   if (ObjType == "TIBDataSet") {
     for (const TIBXRename& R : IBXRenames) {
       if (PropName == std::string(R.IBXName) + ".Strings") {
@@ -80,23 +104,6 @@ void TVKRFormParser::ConvertProperty(const std::string& PropName, const std::str
         return;
       }
     }
-  }
-  if (PropName == "Script.Strings" && ObjType == "TIBScript") {
-    AddProperty("SQL.Strings", Value);
-    return;
-  }
-  if (PropName == "Terminator" && ObjType == "TIBScript") {
-    AddProperty("Delimiter", Value);
-    return;
-  }
-  if (PropName == "DataSource" && (ObjType == "TIBQuery" || ObjType == "TIBDataSet")) {
-    AddProperty("MasterSource", Value);
-    return;
-  }
-  if (PropName == "IndexFieldNames" && (ObjType == "TIBDataSet" || ObjType == "TTable" ||
-                                        ObjType == "TIBTable" || ObjType == "TIBQuery")) {
-    AddProperty("DetailFields", Value);
-    return;
   }
   if (PropName == "DatabaseName" && ObjType == "TDatabase") {
     NoteProperty(TPropertyNote::OwnAlias);

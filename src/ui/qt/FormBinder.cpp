@@ -151,70 +151,7 @@ void TFormBinder::Sync() {
     if (!dynamic_cast<const TTabSheet*>(control) &&
         widget->isVisibleTo(widget->parentWidget()) != control->Visible)
       widget->setVisible(control->Visible);
-    if (auto* label = dynamic_cast<const TLabel*>(control)) {
-      auto* view = static_cast<QLabel*>(widget);
-      if (view->text() != ToQ(label->Caption)) view->setText(ToQ(label->Caption));
-      if (label->FocusControl && !view->buddy()) view->setBuddy(WidgetOf(*label->FocusControl));
-    } else if (auto* image = dynamic_cast<const TImage*>(control)) {
-      auto* view = static_cast<QLabel*>(widget);
-      if (view->pixmap().isNull()) {
-        if (!image->Bitmap.empty()) {
-          QImage picture = QImage::fromData(image->Bitmap.data(), int(image->Bitmap.size()), "BMP");
-          view->setPixmap(QPixmap::fromImage(picture));
-        } else if (image->StockIcon == TImage::TStockIcon::Question) {
-          view->setPixmap(
-              view->style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
-        }
-      }
-    } else if (auto* button = dynamic_cast<const TButton*>(control)) {
-      auto* view = static_cast<QPushButton*>(widget);
-      view->setText(ToQ(button->Caption));
-      view->setDefault(button->Default);
-    } else if (auto* check = dynamic_cast<const TCheckBox*>(control)) {
-      auto* view = static_cast<QCheckBox*>(widget);
-      view->setText(ToQ(check->Caption));
-      view->setChecked(check->Checked);
-    } else if (auto* radio = dynamic_cast<const TRadioButton*>(control)) {
-      auto* view = static_cast<QRadioButton*>(widget);
-      view->setText(ToQ(radio->Caption));
-      view->setChecked(radio->Checked());
-    } else if (auto* edit = dynamic_cast<const TEdit*>(control)) {
-      auto* view = static_cast<QLineEdit*>(widget);
-      if (view->text() != ToQ(edit->Text)) view->setText(ToQ(edit->Text));
-    } else if (auto* combo = dynamic_cast<const TComboBox*>(control)) {
-      auto* view = static_cast<QComboBox*>(widget);
-      QStringList items;
-      for (const auto& item : combo->Items) items << ToQ(item);
-      QStringList shown;
-      for (int i = 0; i < view->count(); ++i) shown << view->itemText(i);
-      if (shown != items) {
-        view->clear();
-        view->addItems(items);
-      }
-      if (view->currentText() != ToQ(combo->Text)) view->setEditText(ToQ(combo->Text));
-    } else if (auto* list = dynamic_cast<const TCheckListBox*>(control)) {
-      auto* view = static_cast<QListWidget*>(widget);
-      bool same = view->count() == int(list->Items.size());
-      for (int i = 0; same && i < view->count(); ++i)
-        same = view->item(i)->text() == ItemText(list->Items[std::size_t(i)]);
-      if (!same) {
-        view->clear();
-        for (const auto& item : list->Items) new QListWidgetItem(ItemText(item), view);
-      }
-      for (int i = 0; i < view->count(); ++i) {
-        const TCheckListBox::TItem& item = list->Items[std::size_t(i)];
-        QListWidgetItem* line = view->item(i);
-        // A line that is not enabled is greyed and offers no check box to click.
-        line->setFlags(item.Enabled
-                           ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
-                           : Qt::NoItemFlags);
-        line->setCheckState(item.Checked ? Qt::Checked : Qt::Unchecked);
-      }
-    } else if (auto* pages = dynamic_cast<const TPageControl*>(control)) {
-      auto* view = static_cast<QStackedWidget*>(widget);
-      if (pages->ActivePage)
-        if (QWidget* page = WidgetOf(*pages->ActivePage)) view->setCurrentWidget(page);
-    }
+    SyncControl(*control, widget);
   }
   for (auto& group : radioGroups_) group.second->setExclusive(true);
   if (form_.ActiveControl != lastFocus_) {
@@ -222,6 +159,80 @@ void TFormBinder::Sync() {
     if (QWidget* widget = lastFocus_ ? WidgetOf(*lastFocus_) : nullptr) widget->setFocus();
   }
   syncing_ = false;
+}
+
+void TFormBinder::SyncControl(const TControl& control, QWidget* widget) {
+  if (auto* label = dynamic_cast<const TLabel*>(&control)) {
+    auto* view = static_cast<QLabel*>(widget);
+    if (view->text() != ToQ(label->Caption)) view->setText(ToQ(label->Caption));
+    if (label->FocusControl && !view->buddy()) view->setBuddy(WidgetOf(*label->FocusControl));
+  } else if (auto* image = dynamic_cast<const TImage*>(&control)) {
+    SyncImage(*image, static_cast<QLabel*>(widget));
+  } else if (auto* button = dynamic_cast<const TButton*>(&control)) {
+    auto* view = static_cast<QPushButton*>(widget);
+    view->setText(ToQ(button->Caption));
+    view->setDefault(button->Default);
+  } else if (auto* check = dynamic_cast<const TCheckBox*>(&control)) {
+    auto* view = static_cast<QCheckBox*>(widget);
+    view->setText(ToQ(check->Caption));
+    view->setChecked(check->Checked);
+  } else if (auto* radio = dynamic_cast<const TRadioButton*>(&control)) {
+    auto* view = static_cast<QRadioButton*>(widget);
+    view->setText(ToQ(radio->Caption));
+    view->setChecked(radio->Checked());
+  } else if (auto* edit = dynamic_cast<const TEdit*>(&control)) {
+    auto* view = static_cast<QLineEdit*>(widget);
+    if (view->text() != ToQ(edit->Text)) view->setText(ToQ(edit->Text));
+  } else if (auto* combo = dynamic_cast<const TComboBox*>(&control)) {
+    SyncCombo(*combo, static_cast<QComboBox*>(widget));
+  } else if (auto* list = dynamic_cast<const TCheckListBox*>(&control)) {
+    SyncList(*list, static_cast<QListWidget*>(widget));
+  } else if (auto* pages = dynamic_cast<const TPageControl*>(&control)) {
+    auto* view = static_cast<QStackedWidget*>(widget);
+    if (pages->ActivePage)
+      if (QWidget* page = WidgetOf(*pages->ActivePage)) view->setCurrentWidget(page);
+  }
+}
+
+void TFormBinder::SyncImage(const TImage& image, QLabel* view) {
+  if (!view->pixmap().isNull()) return;
+  if (!image.Bitmap.empty()) {
+    QImage picture = QImage::fromData(image.Bitmap.data(), int(image.Bitmap.size()), "BMP");
+    view->setPixmap(QPixmap::fromImage(picture));
+  } else if (image.StockIcon == TImage::TStockIcon::Question) {
+    view->setPixmap(view->style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+  }
+}
+
+void TFormBinder::SyncCombo(const TComboBox& combo, QComboBox* view) {
+  QStringList items;
+  for (const auto& item : combo.Items) items << ToQ(item);
+  QStringList shown;
+  for (int i = 0; i < view->count(); ++i) shown << view->itemText(i);
+  if (shown != items) {
+    view->clear();
+    view->addItems(items);
+  }
+  if (view->currentText() != ToQ(combo.Text)) view->setEditText(ToQ(combo.Text));
+}
+
+void TFormBinder::SyncList(const TCheckListBox& list, QListWidget* view) {
+  bool same = view->count() == int(list.Items.size());
+  for (int i = 0; same && i < view->count(); ++i)
+    same = view->item(i)->text() == ItemText(list.Items[std::size_t(i)]);
+  if (!same) {
+    view->clear();
+    for (const auto& item : list.Items) new QListWidgetItem(ItemText(item), view);
+  }
+  for (int i = 0; i < view->count(); ++i) {
+    const TCheckListBox::TItem& item = list.Items[std::size_t(i)];
+    QListWidgetItem* line = view->item(i);
+    // A line that is not enabled is greyed and offers no check box to click.
+    line->setFlags(item.Enabled
+                       ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
+                       : Qt::NoItemFlags);
+    line->setCheckState(item.Checked ? Qt::Checked : Qt::Unchecked);
+  }
 }
 
 }  // namespace vkr::qt

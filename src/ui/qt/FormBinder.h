@@ -7,6 +7,9 @@
 #include "platform/Forms.h"
 
 class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QListWidget;
 
 namespace vkr::qt {
 
@@ -33,6 +36,11 @@ class TFormBinder : public QObject {
 
  private:
   void Connect(TControl& Control, QWidget* Widget);
+  // Copies one control's own state (text, items, checks) into its widget.
+  void SyncControl(const TControl& control, QWidget* widget);
+  static void SyncImage(const TImage& image, QLabel* view);
+  static void SyncCombo(const TComboBox& combo, QComboBox* view);
+  static void SyncList(const TCheckListBox& list, QListWidget* view);
   TForm& form_;
   std::function<void()> afterEvent_;
   std::map<const TControl*, QWidget*> widgets_;
