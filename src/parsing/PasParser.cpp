@@ -4,12 +4,12 @@ namespace vkr {
 namespace {
 
 // The shared tables, built once on first use and read-only afterwards.
-struct PasTables {
+struct TPasTables {
   TIntValueStringList symbols;
   TIntValueStringList keywords;
   TCharSet symbolStart;
 
-  PasTables() {
+  TPasTables() {
     static constexpr char kSymbols[] = "!\"#%&'()*+,-./:;<=>?@[\\]^_`";
     static_assert(sizeof(kSymbols) - 1 == 27);
     for (int i = 0; i < 27; ++i) symbols.Add(std::string(1, kSymbols[i]), i + 1);
@@ -23,8 +23,8 @@ struct PasTables {
   }
 };
 
-const PasTables& Tables() {
-  static const PasTables tables;
+const TPasTables& Tables() {
+  static const TPasTables tables;
   return tables;
 }
 
@@ -41,7 +41,7 @@ const TCharSet& TPasParser::SymbolStartChars() {
 }
 
 TPasParser::TPasParser(std::string Text) : TParser(std::move(Text)) {
-  const PasTables& t = Tables();
+  const TPasTables& t = Tables();
   SetSymbols(&t.symbols, t.symbolStart);
   SetKeywords(&t.keywords);
   SetComment("{", "}");

@@ -29,7 +29,7 @@ size_t TIntValueStringList::Add(std::string Key, int Value) {
 
 void TIntValueStringList::Sort() {
   std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const Entry& a, const Entry& b) { return CompareKeys(a.key, b.key) < 0; });
+                   [](const TEntry& a, const TEntry& b) { return CompareKeys(a.key, b.key) < 0; });
   sorted_ = true;
 }
 

@@ -29,11 +29,11 @@ class TIntValueStringList {
   int Value(size_t Index) const { return entries_[Index].value; }
 
  private:
-  struct Entry {
+  struct TEntry {
     std::string key;
     int value;
   };
-  std::vector<Entry> entries_;
+  std::vector<TEntry> entries_;
   bool sorted_ = false;
 };
 

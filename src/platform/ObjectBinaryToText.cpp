@@ -180,147 +180,161 @@ class TBinaryToText {
       case TValueType::vaInt64:
         out_ += std::to_string(ReadIntegerPayload(t));
         break;
-      case TValueType::vaExtended: {
-        long double v = DecodeExtended(r_.ReadBytes(10, "a 10-byte extended value"));
-        if (!std::isfinite(v)) r_.Fail("a finite number", "infinity or NaN", at + 1);
-        out_ += FormatExtended(v);
-        break;
-      }
-      case TValueType::vaSingle: {
-        std::uint32_t bits = r_.ReadU32("a 4-byte single value");
-        float v;
-        std::memcpy(&v, &bits, sizeof v);
-        if (!std::isfinite(v)) r_.Fail("a finite number", "infinity or NaN", at + 1);
-        out_ += WithSuffix(FormatSingle(v), 's');
-        break;
-      }
+      case TValueType::vaExtended:
+      case TValueType::vaSingle:
       case TValueType::vaDate:
-      case TValueType::vaDouble: {
-        std::uint64_t bits = r_.ReadU64("an 8-byte floating-point value");
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        if (!std::isfinite(v)) r_.Fail("a finite number", "infinity or NaN", at + 1);
-        // A double has no text of its own: it is written as the extended of the same value.
-        out_ += t == TValueType::vaDate ? WithSuffix(FormatDouble(v), 'd')
-                                        : FormatExtended(static_cast<long double>(v));
+      case TValueType::vaDouble:
+        ReadFloat(t, at);
         break;
-      }
       case TValueType::vaCurrency:
         out_ += FormatCurrency(static_cast<std::int64_t>(r_.ReadU64("an 8-byte currency value"))) + "c";
         break;
       case TValueType::vaString:
-      case TValueType::vaLString: {
-        std::size_t len = t == TValueType::vaString ? r_.ReadByte("a string length")
-                                                     : r_.ReadU32("a string length");
-        std::string_view bytes = r_.ReadBytes(len, "the bytes of a string");
-        WriteString(ByteUnits(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
-                    false, level, inLine);
+      case TValueType::vaLString:
+      case TValueType::vaWString:
+      case TValueType::vaUTF8String:
+        ReadStringValue(t, level, inLine);
         break;
-      }
-      case TValueType::vaWString: {
-        std::size_t count = r_.ReadU32("a wide string length");
-        if (count > r_.Remaining() / 2) r_.ReadBytes(r_.Remaining() + 1, "the units of a wide string");
-        std::string_view bytes = r_.ReadBytes(count * 2, "the units of a wide string");
-        Units units(count);
-        for (std::size_t i = 0; i < count; ++i) {
-          units[i] = static_cast<unsigned char>(bytes[2 * i]) |
-                     (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8);
-        }
-        WriteString(units, true, level, inLine);
-        break;
-      }
-      case TValueType::vaUTF8String: {
-        std::size_t len = r_.ReadU32("a UTF-8 string length");
-        std::size_t start = r_.Pos();
-        std::string_view bytes = r_.ReadBytes(len, "the bytes of a UTF-8 string");
-        WriteString(DecodeUtf8(bytes, start), true, level, inLine);
-        break;
-      }
-      case TValueType::vaIdent: {
-        out_ += ReadName(NameKind::Value, "an identifier");
-        break;
-      }
+      case TValueType::vaIdent: out_ += ReadName(NameKind::Value, "an identifier"); break;
       case TValueType::vaFalse: out_ += "False"; break;
       case TValueType::vaTrue: out_ += "True"; break;
       case TValueType::vaNil: out_ += "nil"; break;
-      case TValueType::vaSet: {
-        out_ += '[';
-        bool first = true;
-        while (r_.Peek("a set element or the end of the set") != 0) {
-          std::string el = ReadName(NameKind::SetElement, "a set element");
-          if (!first) out_ += ", ";
-          out_ += el;
-          first = false;
-        }
-        r_.ReadByte("the end of the set");
-        out_ += ']';
-        break;
-      }
-      case TValueType::vaList: {
-        Enter(at);
-        out_ += '(';
-        while (r_.Peek("a list element or the end of the list") != 0) {
-          out_ += kEol;
-          Indent(level + 1);
-          ReadValue(level + 1, false);
-        }
-        r_.ReadByte("the end of the list");
-        out_ += ')';
-        --depth_;
-        break;
-      }
-      case TValueType::vaCollection: {
-        Enter(at);
-        out_ += '<';
-        while (r_.Peek("a collection item or the end of the collection") != 0) {
-          out_ += kEol;
-          Indent(level + 1);
-          out_ += "item";
-          std::size_t itemAt = r_.Pos();
-          auto it = static_cast<TValueType>(r_.ReadByte("a collection item"));
-          if (IsInteger(it)) {
-            out_ += " [" + std::to_string(ReadIntegerPayload(it)) + "]";
-            itemAt = r_.Pos();
-            it = static_cast<TValueType>(r_.ReadByte("a collection item"));
-          }
-          if (it != TValueType::vaList) r_.Fail("a collection item (byte 01)", Hex(static_cast<std::uint8_t>(it)), itemAt);
-          out_ += kEol;
-          while (r_.Peek("a property name or the end of the item") != 0) {
-            std::string prop = ReadName(NameKind::Property, "a property name");
-            Indent(level + 2);
-            out_ += prop + " =";
-            ReadValue(level + 2, true);
-            out_ += kEol;
-          }
-          r_.ReadByte("the end of the item");
-          Indent(level + 1);
-          out_ += "end";
-        }
-        r_.ReadByte("the end of the collection");
-        out_ += '>';
-        --depth_;
-        break;
-      }
-      case TValueType::vaBinary: {
-        std::size_t len = r_.ReadU32("a binary data length");
-        std::string_view bytes = r_.ReadBytes(len, "the binary data");
-        static const char* hex = "0123456789ABCDEF";
-        out_ += '{';
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-          if (i % kHexBytesPerLine == 0) {
-            out_ += kEol;
-            Indent(level + 1);
-          }
-          auto b = static_cast<unsigned char>(bytes[i]);
-          out_.push_back(hex[b >> 4]);
-          out_.push_back(hex[b & 15]);
-        }
-        out_ += '}';
-        break;
-      }
+      case TValueType::vaSet: ReadSet(); break;
+      case TValueType::vaList: ReadList(level, at); break;
+      case TValueType::vaCollection: ReadCollection(level, at); break;
+      case TValueType::vaBinary: ReadBinary(level); break;
       default:
         r_.Fail("a value type", Hex(static_cast<std::uint8_t>(t)), at);
     }
+  }
+
+  // The payload of a floating-point value of type t, whose type byte is at `at`.
+  void ReadFloat(TValueType t, std::size_t at) {
+    if (t == TValueType::vaExtended) {
+      long double v = DecodeExtended(r_.ReadBytes(10, "a 10-byte extended value"));
+      if (!std::isfinite(v)) r_.Fail("a finite number", "infinity or NaN", at + 1);
+      out_ += FormatExtended(v);
+    } else if (t == TValueType::vaSingle) {
+      std::uint32_t bits = r_.ReadU32("a 4-byte single value");
+      float v;
+      std::memcpy(&v, &bits, sizeof v);
+      if (!std::isfinite(v)) r_.Fail("a finite number", "infinity or NaN", at + 1);
+      out_ += WithSuffix(FormatSingle(v), 's');
+    } else {
+      std::uint64_t bits = r_.ReadU64("an 8-byte floating-point value");
+      double v;
+      std::memcpy(&v, &bits, sizeof v);
+      if (!std::isfinite(v)) r_.Fail("a finite number", "infinity or NaN", at + 1);
+      // A double has no text of its own: it is written as the extended of the same value.
+      out_ += t == TValueType::vaDate ? WithSuffix(FormatDouble(v), 'd')
+                                      : FormatExtended(static_cast<long double>(v));
+    }
+  }
+
+  // The payload of a string value of type t (8-bit, wide or UTF-8).
+  void ReadStringValue(TValueType t, int level, bool inLine) {
+    if (t == TValueType::vaString || t == TValueType::vaLString) {
+      std::size_t len = t == TValueType::vaString ? r_.ReadByte("a string length")
+                                                   : r_.ReadU32("a string length");
+      std::string_view bytes = r_.ReadBytes(len, "the bytes of a string");
+      WriteString(ByteUnits(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+                  false, level, inLine);
+    } else if (t == TValueType::vaWString) {
+      std::size_t count = r_.ReadU32("a wide string length");
+      if (count > r_.Remaining() / 2) r_.ReadBytes(r_.Remaining() + 1, "the units of a wide string");
+      std::string_view bytes = r_.ReadBytes(count * 2, "the units of a wide string");
+      Units units(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        units[i] = static_cast<unsigned char>(bytes[2 * i]) |
+                   (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8);
+      }
+      WriteString(units, true, level, inLine);
+    } else {
+      std::size_t len = r_.ReadU32("a UTF-8 string length");
+      std::size_t start = r_.Pos();
+      std::string_view bytes = r_.ReadBytes(len, "the bytes of a UTF-8 string");
+      WriteString(DecodeUtf8(bytes, start), true, level, inLine);
+    }
+  }
+
+  void ReadSet() {
+    out_ += '[';
+    bool first = true;
+    while (r_.Peek("a set element or the end of the set") != 0) {
+      std::string el = ReadName(NameKind::SetElement, "a set element");
+      if (!first) out_ += ", ";
+      out_ += el;
+      first = false;
+    }
+    r_.ReadByte("the end of the set");
+    out_ += ']';
+  }
+
+  void ReadList(int level, std::size_t at) {
+    Enter(at);
+    out_ += '(';
+    while (r_.Peek("a list element or the end of the list") != 0) {
+      out_ += kEol;
+      Indent(level + 1);
+      ReadValue(level + 1, false);
+    }
+    r_.ReadByte("the end of the list");
+    out_ += ')';
+    --depth_;
+  }
+
+  void ReadCollection(int level, std::size_t at) {
+    Enter(at);
+    out_ += '<';
+    while (r_.Peek("a collection item or the end of the collection") != 0) {
+      out_ += kEol;
+      Indent(level + 1);
+      out_ += "item";
+      ReadCollectionItem(level);
+      Indent(level + 1);
+      out_ += "end";
+    }
+    r_.ReadByte("the end of the collection");
+    out_ += '>';
+    --depth_;
+  }
+
+  // One item of a collection after "item": its optional index, then its properties.
+  void ReadCollectionItem(int level) {
+    std::size_t itemAt = r_.Pos();
+    auto it = static_cast<TValueType>(r_.ReadByte("a collection item"));
+    if (IsInteger(it)) {
+      out_ += " [" + std::to_string(ReadIntegerPayload(it)) + "]";
+      itemAt = r_.Pos();
+      it = static_cast<TValueType>(r_.ReadByte("a collection item"));
+    }
+    if (it != TValueType::vaList) r_.Fail("a collection item (byte 01)", Hex(static_cast<std::uint8_t>(it)), itemAt);
+    out_ += kEol;
+    while (r_.Peek("a property name or the end of the item") != 0) {
+      std::string prop = ReadName(NameKind::Property, "a property name");
+      Indent(level + 2);
+      out_ += prop + " =";
+      ReadValue(level + 2, true);
+      out_ += kEol;
+    }
+    r_.ReadByte("the end of the item");
+  }
+
+  void ReadBinary(int level) {
+    std::size_t len = r_.ReadU32("a binary data length");
+    std::string_view bytes = r_.ReadBytes(len, "the binary data");
+    static const char* hex = "0123456789ABCDEF";
+    out_ += '{';
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (i % kHexBytesPerLine == 0) {
+        out_ += kEol;
+        Indent(level + 1);
+      }
+      auto b = static_cast<unsigned char>(bytes[i]);
+      out_.push_back(hex[b >> 4]);
+      out_.push_back(hex[b & 15]);
+    }
+    out_ += '}';
   }
 
   // UTF-8 bytes as UTF-16 units; a malformed sequence is an error rather than a guessed character.
