@@ -51,97 +51,113 @@ TWizardDialog::TWizardDialog(TWizardForm& Form, QWidget* Parent)
   picture->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   body->addWidget(picture, 0, Qt::AlignTop);
 
-  auto* stack = static_cast<QStackedWidget*>(binder_.Make(Form.StepsPageControl, this));
-  stack->setFixedWidth(kPageWidth);
-  body->addWidget(stack, 1);
+  stack_ = static_cast<QStackedWidget*>(binder_.Make(Form.StepsPageControl, this));
+  stack_->setFixedWidth(kPageWidth);
+  body->addWidget(stack_, 1);
+  BuildModePages();
+  BuildFilePages();
+  BuildLastPages();
+  // One height for every page, so the dialog keeps its size from step to step.
+  stack_->setFixedHeight(Form.Image1.Height + 40);
+  BuildButtons(outer);
+  Refresh();
+}
 
-  auto page = [&](TTabSheet& sheet) {
-    QWidget* widget = binder_.Make(sheet, stack);
-    stack->addWidget(widget);
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(8, 0, 0, 0);
-    return layout;
-  };
-  auto add = [&](QBoxLayout* layout, TControl& control) {
-    QWidget* w = binder_.Make(control, layout->parentWidget() ? layout->parentWidget() : this);
-    layout->addWidget(w);
-    return w;
-  };
-  auto row = [&](QVBoxLayout* layout, TControl& wide, TControl& button) {
-    auto* line = new QHBoxLayout;
-    layout->addLayout(line);
-    QWidget* parent = layout->parentWidget();
-    line->addWidget(binder_.Make(wide, parent), 1);
-    line->addWidget(binder_.Make(button, parent));
-  };
+QVBoxLayout* TWizardDialog::Page(TTabSheet& sheet) {
+  QWidget* widget = binder_.Make(sheet, stack_);
+  stack_->addWidget(widget);
+  auto* layout = new QVBoxLayout(widget);
+  layout->setContentsMargins(8, 0, 0, 0);
+  return layout;
+}
 
-  QVBoxLayout* p = page(Form.Step1Sheet);
-  add(p, Form.lStep1Title);
-  add(p, Form.lStep1Heading);
+QWidget* TWizardDialog::Add(QBoxLayout* layout, TControl& control) {
+  QWidget* w = binder_.Make(control, layout->parentWidget() ? layout->parentWidget() : this);
+  layout->addWidget(w);
+  return w;
+}
+
+void TWizardDialog::Row(QVBoxLayout* layout, TControl& wide, TControl& button) {
+  auto* line = new QHBoxLayout;
+  layout->addLayout(line);
+  QWidget* parent = layout->parentWidget();
+  line->addWidget(binder_.Make(wide, parent), 1);
+  line->addWidget(binder_.Make(button, parent));
+}
+
+void TWizardDialog::BuildModePages() {
+  TWizardForm& Form = form_;
+  QVBoxLayout* p = Page(Form.Step1Sheet);
+  Add(p, Form.lStep1Title);
+  Add(p, Form.lStep1Heading);
   p->addSpacing(6);
-  add(p, Form.Label2);
-  add(p, Form.Label11);
+  Add(p, Form.Label2);
+  Add(p, Form.Label11);
   p->addSpacing(6);
-  for (TRadioButton* mode : Form.ModeButtons()) add(p, *mode);
+  for (TRadioButton* mode : Form.ModeButtons()) Add(p, *mode);
   p->addStretch();
 
-  p = page(Form.Step2RestoreSheet);
-  add(p, Form.lStep2RestoreHeading);
+  p = Page(Form.Step2RestoreSheet);
+  Add(p, Form.lStep2RestoreHeading);
   p->addSpacing(6);
-  add(p, Form.lUndoFile);
-  row(p, Form.edUndoFile, Form.btRestoreBrowse);
+  Add(p, Form.lUndoFile);
+  Row(p, Form.edUndoFile, Form.btRestoreBrowse);
   p->addSpacing(6);
-  add(p, Form.lRestoreNote);
+  Add(p, Form.lRestoreNote);
   p->addStretch();
 
-  p = page(Form.Step2ReplaceSheet);
-  add(p, Form.lStep2ReplaceHeading);
+  p = Page(Form.Step2ReplaceSheet);
+  Add(p, Form.lStep2ReplaceHeading);
   p->addSpacing(6);
-  add(p, Form.rbDestProject);
-  add(p, Form.rbDestFolder);
+  Add(p, Form.rbDestProject);
+  Add(p, Form.rbDestFolder);
   p->addSpacing(6);
-  add(p, Form.lReplaceNote);
+  Add(p, Form.lReplaceNote);
+  p->addStretch();
+}
+
+void TWizardDialog::BuildFilePages() {
+  TWizardForm& Form = form_;
+  QVBoxLayout* p = Page(Form.Step3ProjSheet);
+  Add(p, Form.lStep3ProjHeading);
+  auto* line = new QHBoxLayout;
+  p->addLayout(line);
+  QWidget* parent = p->parentWidget();
+  line->addWidget(binder_.Make(Form.lbModules, parent), 1);
+  auto* buttons = new QVBoxLayout;
+  line->addLayout(buttons);
+  buttons->addWidget(binder_.Make(Form.btSelect, parent));
+  buttons->addWidget(binder_.Make(Form.btDeselect, parent));
+  buttons->addStretch();
+
+  p = Page(Form.Step3DirSheet);
+  Add(p, Form.lStep3DirHeading);
+  p->addSpacing(6);
+  Add(p, Form.lDirectory);
+  Row(p, Form.cbDirectory, Form.btBrowseFolder);
+  Add(p, Form.chSubDirs);
+  p->addStretch();
+}
+
+void TWizardDialog::BuildLastPages() {
+  TWizardForm& Form = form_;
+  QVBoxLayout* p = Page(Form.Step4Sheet);
+  Add(p, Form.lStep4Heading);
+  p->addSpacing(6);
+  Add(p, Form.chMakeBackup);
+  Add(p, Form.lBackupFolder);
+  Row(p, Form.cbBackupDir, Form.btBrowseBackFolder);
+  p->addSpacing(6);
+  Add(p, Form.chWriteLog);
+  Add(p, Form.lblLogNote);
+  Add(p, Form.chViewLog);
   p->addStretch();
 
-  p = page(Form.Step3ProjSheet);
-  add(p, Form.lStep3ProjHeading);
-  {
-    auto* line = new QHBoxLayout;
-    p->addLayout(line);
-    QWidget* parent = p->parentWidget();
-    line->addWidget(binder_.Make(Form.lbModules, parent), 1);
-    auto* buttons = new QVBoxLayout;
-    line->addLayout(buttons);
-    buttons->addWidget(binder_.Make(Form.btSelect, parent));
-    buttons->addWidget(binder_.Make(Form.btDeselect, parent));
-    buttons->addStretch();
-  }
-
-  p = page(Form.Step3DirSheet);
-  add(p, Form.lStep3DirHeading);
+  p = Page(Form.FinalStepSheet);
+  Add(p, Form.lFinalHeading);
   p->addSpacing(6);
-  add(p, Form.lDirectory);
-  row(p, Form.cbDirectory, Form.btBrowseFolder);
-  add(p, Form.chSubDirs);
-  p->addStretch();
-
-  p = page(Form.Step4Sheet);
-  add(p, Form.lStep4Heading);
-  p->addSpacing(6);
-  add(p, Form.chMakeBackup);
-  add(p, Form.lBackupFolder);
-  row(p, Form.cbBackupDir, Form.btBrowseBackFolder);
-  p->addSpacing(6);
-  add(p, Form.chWriteLog);
-  add(p, Form.lblLogNote);
-  add(p, Form.chViewLog);
-  p->addStretch();
-
-  p = page(Form.FinalStepSheet);
-  add(p, Form.lFinalHeading);
-  p->addSpacing(6);
-  add(p, Form.Label15);
-  add(p, Form.lSummaryTitle);
+  Add(p, Form.Label15);
+  Add(p, Form.lSummaryTitle);
   auto* scroll = new QScrollArea(p->parentWidget());
   scroll->setObjectName(ToQ(Form.SummaryScrollBox.Name));
   scroll->setWidgetResizable(true);
@@ -151,10 +167,9 @@ TWizardDialog::TWizardDialog(TWizardForm& Form, QWidget* Parent)
   summary->setMargin(4);
   scroll->setWidget(summary);
   p->addWidget(scroll, 1);
+}
 
-  // One height for every page, so the dialog keeps its size from step to step.
-  stack->setFixedHeight(Form.Image1.Height + 40);
-
+void TWizardDialog::BuildButtons(QVBoxLayout* outer) {
   auto* line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
@@ -162,13 +177,11 @@ TWizardDialog::TWizardDialog(TWizardForm& Form, QWidget* Parent)
   auto* buttons = new QHBoxLayout;
   outer->addLayout(buttons);
   buttons->addStretch();
-  buttons->addWidget(binder_.Make(Form.btPrev, this));
-  buttons->addWidget(binder_.Make(Form.btNext, this));
-  buttons->addWidget(binder_.Make(Form.btFinish, this));
+  buttons->addWidget(binder_.Make(form_.btPrev, this));
+  buttons->addWidget(binder_.Make(form_.btNext, this));
+  buttons->addWidget(binder_.Make(form_.btFinish, this));
   buttons->addSpacing(12);
-  buttons->addWidget(binder_.Make(Form.btCancel, this));
-
-  Refresh();
+  buttons->addWidget(binder_.Make(form_.btCancel, this));
 }
 
 void TWizardDialog::Refresh() {

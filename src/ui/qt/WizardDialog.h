@@ -4,6 +4,10 @@
 #include "ui/qt/FormBinder.h"
 #include "wizard/Wizard.h"
 
+class QBoxLayout;
+class QStackedWidget;
+class QVBoxLayout;
+
 namespace vkr::qt {
 
 /// The wizard dialog: the side picture, the seven pages without tabs and the buttons, bound
@@ -24,8 +28,20 @@ class TWizardDialog : public QDialog {
 
  private:
   void AfterEvent();
+  // The page of Sheet in the page stack, with its layout.
+  QVBoxLayout* Page(TTabSheet& sheet);
+  // A widget for Control at the end of Layout.
+  QWidget* Add(QBoxLayout* layout, TControl& control);
+  // A line of a wide control and a button beside it.
+  void Row(QVBoxLayout* layout, TControl& wide, TControl& button);
+  void BuildModePages();
+  void BuildFilePages();
+  void BuildLastPages();
+  void BuildButtons(QVBoxLayout* outer);
+
   TWizardForm& form_;
   TFormBinder binder_;
+  QStackedWidget* stack_ = nullptr;
   bool closing_ = false;
 };
 
