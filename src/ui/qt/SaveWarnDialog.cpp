@@ -1,5 +1,9 @@
 #include "ui/qt/SaveWarnDialog.h"
 
+#include <utility>
+
+#include "ui/qt/WizardDialog.h"
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,14 +57,7 @@ void TSaveWarnDialog::Refresh() {
 }
 
 void TSaveWarnDialog::reject() {
-  if (form_.ModalResult == mrNone) {
-    if (closing_)
-      form_.CloseBox();
-    else
-      form_.PressEscape();
-  }
-  closing_ = false;
-  done(form_.ModalResult == mrNone ? mrCancel : form_.ModalResult);
+  done(DismissedResult(form_, std::exchange(closing_, false)));
 }
 
 void TSaveWarnDialog::closeEvent(QCloseEvent* Event) {

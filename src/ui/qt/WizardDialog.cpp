@@ -1,5 +1,7 @@
 #include "ui/qt/WizardDialog.h"
 
+#include <utility>
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -199,15 +201,18 @@ void TWizardDialog::AfterEvent() {
   if (form_.ModalResult != mrNone) done(form_.ModalResult);
 }
 
-void TWizardDialog::reject() {
-  if (form_.ModalResult == mrNone) {
-    if (closing_)
-      form_.CloseBox();
+int DismissedResult(TForm& Form, bool ByCloseBox) {
+  if (Form.ModalResult == mrNone) {
+    if (ByCloseBox)
+      Form.CloseBox();
     else
-      form_.PressEscape();
+      Form.PressEscape();
   }
-  closing_ = false;
-  done(form_.ModalResult == mrNone ? mrCancel : form_.ModalResult);
+  return Form.ModalResult == mrNone ? mrCancel : Form.ModalResult;
+}
+
+void TWizardDialog::reject() {
+  done(DismissedResult(form_, std::exchange(closing_, false)));
 }
 
 void TWizardDialog::closeEvent(QCloseEvent* Event) {

@@ -49,4 +49,8 @@ class TWizardDialog : public QDialog {
 /// centres it on the screen (the dialogs are designed to appear centred).
 void PlaceDialog(QDialog& Dialog, const TForm& Form);
 
+/// The result of a dialog of Form that Escape or (ByCloseBox) its close box dismissed: the
+/// model handles the key or the box, and a result it leaves open is Cancel.
+int DismissedResult(TForm& Form, bool ByCloseBox);
+
 }  // namespace vkr::qt
