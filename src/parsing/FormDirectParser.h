@@ -3,13 +3,14 @@
 // grammar engine does with the form parser's rules (ordered trial of the prepared alternatives,
 // the first that matches wins), but as plain functions over positions, without snapshots,
 // hooks or look-ups. It only finds the path; the form parser replays the captures along it.
-// See note [direct parsing] in FormDirectParser.cpp.
+// The functions are generated from the grammar at build time (gen/FormParserGen.cpp); see
+// note [direct parsing] there.
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
+
+#include "parsing/FormGrammar.h"
 
 namespace vkr {
 
@@ -29,11 +30,11 @@ struct TDirectElement {
 
 /// The path of one parsed object: its header parts, its elements, its end.
 struct TDirectObject {
-  TDirectSpan Keyword;                  ///< "object", "inherited" or "inline" as written
-  TDirectSpan ObjName;                  ///< the object's name
-  TDirectSpan ObjType;                  ///< the object's type
-  std::vector<TDirectElement> Elements; ///< properties and nested objects of the object itself
-  int End = 0;                          ///< 0-based position after the object and its blanks
+  TDirectSpan Keyword;                   ///< "object", "inherited" or "inline" as written
+  TDirectSpan ObjName;                   ///< the object's name
+  TDirectSpan ObjType;                   ///< the object's type
+  std::vector<TDirectElement> Elements;  ///< properties and nested objects of the object itself
+  int End = 0;                           ///< 0-based position after the object and its blanks
 };
 
 /// The answer of a direct parse.
@@ -51,58 +52,34 @@ class TFormDirectParser {
   TDirectResult ParseObject(std::string_view Text, int Start, int MaxDepth, TDirectObject& Object);
 
  private:
+  class TRun;
+  class TRules;
   struct TTooDeep {};
-  class TEnter;
-  using TRuleFn = int (TFormDirectParser::*)(int);
+  // A captured match along the parse path (see kFormCaptures).
+  struct TCaptured {
+    TFormCapture Kind;
+    int Begin;
+    int End;
+  };
+  // One remembered result of a rule at a position: its end and how deep its parse went.
+  struct TMemoSlot {
+    std::uint32_t Stamp = 0;
+    int Pos = 0;
+    int End = 0;
+    int Peak = 0;
+  };
 
-  // Counts Levels more nested rule calls; TooDeep past the limit (the caller takes them back).
-  void Deeper(int Levels);
-  int At(int I) const { return I < FSize ? static_cast<unsigned char>(FText[I]) : -1; }
-  int Delim(int I) const;
-  int Word(int I, std::string_view LowerWord) const;
-  int Name(int I);
-  int Digits(int I) const;
-  int Hexs(int I);
-  int Int(int I);
-  int Number(int I);
-  int NumericDate(int I);
-  int String(int I);
-  int String2(int I);
-  int Concat(int I);
-  int Set(int I);
-  int SetItems(int I);
-  int ColItem(int I);
-  int ItemProps(int I);
-  int ItemProp(int I);
-  int Value(int I);
-  int ValueAfterEquals(int I);
-  int PropName(int I);
-  int Prop(int I, TDirectSpan* NameSpan, TDirectSpan* ValueSpan);
-  int Header(int I, TDirectObject* Object);
-  int Object(int I);
-  int ObjectBody(int I, TDirectObject* Object);
-  template <TRuleFn Item>
-  int PairList(int I);
-  template <TRuleFn Item, TRuleFn List>
-  int ParenList(int I);
-  template <char Open, char Close, TRuleFn Item, TRuleFn List>
-  int BracketList(int I);
+  // Parses Text with the grammar's start rule at Start, nesting rule calls up to Limit deep;
+  // the end of its match or -1, TTooDeep past the limit (generated).
+  int RunStartRule(std::string_view Text, int Start, int Limit);
+  // Makes room for the remembered results of MemoRules rules over a text of Size characters.
+  void PrepareMemo(int MemoRules, int Size);
 
-  const char* FText = nullptr;
-  int FSize = 0;
-  int FDepth = 0;
-  int FLimit = 0;
-  // The last string scanned: a value after "= " is tried with and without the blank, and both
-  // tries scan the same string.
-  int FLastStringPos = -1;
-  int FLastStringEnd = -1;
-  int FLastStringPieces = 0;
-  // Concatenations already tried, by the position of their "+" (see note [direct parsing]).
-  std::unordered_map<int, int> FConcatMemo;
-  // Nested objects already parsed, by position: their end and the depth their parse reached.
-  std::unordered_map<int, std::pair<int, int>> FObjectMemo;
-  // The deepest FDepth since it was last set (for the depth of a remembered object).
-  int FPeak = 0;
+  std::vector<TCaptured> FTrail;
+  std::vector<TMemoSlot> FMemo;
+  int FMemoShift = 0;
+  // Slots of results of an earlier parse carry an older stamp.
+  std::uint32_t FStamp = 0;
 };
 
 }  // namespace vkr

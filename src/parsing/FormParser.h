@@ -157,7 +157,7 @@ class TFormParser : public TLL1Parser {
   void SetMemoEnabled(bool Value) { FMemoEnabled = Value; }
 
   /// Parses objects by direct calls instead of the grammar engine, with the same results (see
-  /// note [direct parsing] in FormDirectParser.cpp). On by default; it is only used while the
+  /// note [direct parsing] in gen/FormParserGen.cpp). On by default; it is only used while the
   /// grammar is the form grammar as constructed. A subclass that changes how rules or terminals
   /// are parsed (ParseNonterminal, ParseTerminal, GetTerminalSet) turns it off.
   bool DirectParsing = true;
