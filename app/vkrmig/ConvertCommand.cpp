@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
-#include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -11,6 +11,7 @@
 #include "host/HostIDE.h"
 #include "host/IDEUtils.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "replace/ConversionReport.h"
 #include "replace/ReportWriters.h"
 #include "resources/RExpertRes.h"
@@ -59,63 +60,36 @@ struct HostScope {
   HostScope& operator=(const HostScope&) = delete;
 };
 
-// A log file of our own in the system's temporary folder, for the summary of a run whose
-// user asked for no log (or a dry run); removed at the end.
+// A log file of our own in the system's temporary folder, for the demo's printed log of a run
+// whose user asked for no log (or a dry run); removed at the end.
 struct PrivateLog {
   std::string Path;
   PrivateLog() {
     std::random_device Rd;
-    Path = (fs::temp_directory_path() / ("vkrmig-log-" + std::to_string(Rd()) + std::to_string(Rd()) + ".txt")).string();
+    const std::string Temp = FileSystem().TempPath();
+    if (Temp.empty()) throw Exception("cannot find the temporary folder");
+    Path = (fs::path(Temp) / ("vkrmig-log-" + std::to_string(Rd()) + std::to_string(Rd()) + ".txt"))
+               .string();
   }
-  ~PrivateLog() {
-    std::error_code Ec;
-    fs::remove(Path, Ec);
-  }
+  ~PrivateLog() { FileSystem().RemoveFile(Path); }
 };
 
-// What the log of a run says about each file, and its other entries.
-struct LogSummary {
-  std::map<std::string, int> Changes;  // file -> number of changes
-  std::vector<std::string> Warnings;   // entries that are not steps of the run
-  std::string Text;                    // the log without its spacing lines
-};
-
-LogSummary ReadLog(const std::string& Path) {
-  LogSummary S;
-  if (Path.empty()) return S;
+// The log at Path without its spacing lines, as the demo prints it.
+std::string LogText(const std::string& Path) {
+  if (Path.empty()) return {};
   std::string Bytes;
   try {
     Bytes = ReadWholeFile(Path);
   } catch (const std::exception&) {
-    return S;
+    return {};
   }
   std::istringstream In(Bytes);
-  std::string Line, Current;
-  int N = 0;
-  auto Starts = [&](const char* P) { return Line.rfind(P, 0) == 0; };
+  std::string Line, Text;
   while (std::getline(In, Line)) {
     if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-    if (Line.empty()) continue;
-    S.Text += Line + "\n";
-    if (++N <= 2) continue;  // heading and time stamp
-    if (Starts("Processing file: ")) {
-      Current = Line.substr(17);
-    } else if (Line == res::SNoChanges) {
-      S.Changes[Current] = 0;
-    } else if (Line.size() > 10 && Line.compare(Line.size() - 10, 10, " change(s)") == 0 &&
-               std::isdigit(static_cast<unsigned char>(Line[0]))) {
-      S.Changes[Current] = std::stoi(Line);
-    } else if (Line != res::SLogInitUnitList && Line != res::SLogCreatingBackupFolder &&
-               Line != res::SLogAllocTemp && Line != res::SLogReplacingOriginals &&
-               Line != res::SLogRemovingTemp && Line != res::SLogReplaceDone &&
-               !Starts("Backup file: ") && !Starts("Failed to replace file: ") &&
-               !Starts("Replace procedure was not completed") &&
-               !Starts("Unit not found, skipped: ") && !Starts("Replace failed: ")) {
-      // The log says "Warning: ..." itself; the summary prefixes its own "warning: ".
-      S.Warnings.push_back(Starts("Warning: ") ? Line.substr(9) : Line);
-    }
+    if (!Line.empty()) Text += Line + "\n";
   }
-  return S;
+  return Text;
 }
 
 std::string Shown(const std::string& File, const fs::path& Base) {
@@ -123,150 +97,196 @@ std::string Shown(const std::string& File, const fs::path& Base) {
   return R.empty() || R.rfind("..", 0) == 0 ? File : R;
 }
 
+// What the command converts: the path given, as a project file or a folder.
+struct Target {
+  fs::path P;
+  bool IsDir = false;
+  bool IsProject = false;
+  fs::path Base;  // the project's folder, or the folder itself
+};
+
+// Checks the path and the options that depend on its kind; a usage error has been printed
+// when the result is not Ok.
+ExitCode CheckTarget(const ConvertOptions& o, Target& T) {
+  T.P = fs::absolute(o.Path).lexically_normal();
+  const TFileKind Kind = FileSystem().Stat(T.P.string());
+  if (Kind == TFileKind::None) throw Exception(o.Path + ": no such file or folder");
+  T.IsDir = Kind == TFileKind::Directory;
+  T.IsProject = !T.IsDir && SameText(T.P.extension().string(), ".dpr");
+  T.Base = T.IsDir ? T.P : T.P.parent_path();
+  if (!T.IsDir && !T.IsProject) {
+    std::cerr << "vkrmig: " << o.Path << ": give a project file (.dpr) or a folder\n";
+    return ExitCode::Usage;
+  }
+  if (T.IsDir && !o.Units.empty()) {
+    std::cerr << "vkrmig: --units needs a project file (.dpr)\n";
+    return ExitCode::Usage;
+  }
+  if (!T.IsDir && o.Recursive) {
+    std::cerr << "vkrmig: --recursive needs a folder\n";
+    return ExitCode::Usage;
+  }
+  return ExitCode::Ok;
+}
+
+// Opens the project in Host and puts the units to convert into Opt (all its units, or those
+// of --units); a usage error has been printed when the result is not Ok.
+ExitCode ChooseUnits(const ConvertOptions& o, const Target& T, HostScope& Host,
+                     TReplaceOptions& Opt) {
+  if (!Host.Host->OpenProject(T.P.string(), true))
+    throw Exception(o.Path + ": cannot read the project file");
+  std::vector<std::string> Modules;
+  for (int I = 0; I < TIDEUtils::GetProjectModuleCount(); ++I) {
+    std::string F = TIDEUtils::GetProjectModuleFileName(I);
+    if (F.size() >= 4 && UpperCase(F.substr(F.size() - 4)) == ".PAS")
+      Modules.push_back(ExtractFileName(F));
+  }
+  std::vector<std::string> Chosen = Modules;
+  if (!o.Units.empty()) {
+    Chosen.clear();
+    for (std::string U : o.Units) {
+      if (ExtractFileExt(U).empty()) U += ".pas";
+      bool Found = false;
+      for (const auto& M : Modules) Found = Found || SameText(M, U);
+      if (!Found) {
+        std::cerr << "vkrmig: " << U << " is not a unit of " << o.Path << "\n";
+        return ExitCode::Usage;
+      }
+      Chosen.push_back(U);
+    }
+  }
+  Opt.Dest = sdProject;
+  Opt.SkipMissing = o.SkipMissing;
+  Opt.Units.clear();
+  for (const auto& U : Chosen) Opt.Units += U + "\r\n";
+  return ExitCode::Ok;
+}
+
+// The options of the command turned into the engine's options of the run.
+void ApplyOptions(const ConvertOptions& o, const Target& T, TReplaceOptions& Opt) {
+  if (T.IsDir) {
+    Opt.Dest = sdFolder;
+    Opt.Directory = T.P.string();
+    Opt.IncludeSubDirs = o.Recursive;
+  }
+  Opt.MakeBackup = !o.NoBackup;
+  Opt.BackupDir = o.BackupDir.empty() ? (T.Base / res::SDefaultBackupSubDir).string()
+                                      : fs::absolute(o.BackupDir).lexically_normal().string();
+  Opt.WriteLog = !o.NoLog;
+  Opt.ViewLog = o.ViewLog;
+}
+
+// Runs the conversion, feeding and then writing the report when one is asked for; Ok is
+// whether every changed file was put in place. Failed when units are missing (printed).
+ExitCode RunEngine(const ConvertOptions& o, const Target& T, TComponentReplacer& R, bool Ibx,
+                   bool& Ok) {
+  TerminalProgress Progress(!o.Quiet && TerminalProgress::StderrIsTerminal());
+  TBusyIndicatorScope ProgressScope(&Progress);
+  TConversionReport Report;
+  const std::string ReportPath =
+      o.Report.empty() ? std::string() : fs::absolute(o.Report).lexically_normal().string();
+  if (!o.Report.empty()) {
+    // A report that cannot be written is found out before anything is converted.
+    CheckWritable(ReportPath);
+    Report.BeginRun(Ibx ? "IBX" : "BDE");
+    R.SetReport(&Report);
+  }
+  try {
+    Ok = R.Replace();
+  } catch (const EUnitsNotFound& E) {
+    R.SetReport(nullptr);
+    std::cerr << "vkrmig: " << E.what() << "\n"
+              << "vkrmig: --skip-missing converts the other units and names these\n";
+    return ExitCode::Failed;
+  } catch (...) {
+    R.SetReport(nullptr);
+    throw;
+  }
+  R.SetReport(nullptr);
+  if (!o.Report.empty()) {
+    // Also after a run that could not put every file in place: the report says what the
+    // rewriting did, and the summary says which files were not replaced.
+    const std::string Text = SameText(fs::path(ReportPath).extension().string(), ".json")
+                                 ? ReportToJson(Report, T.Base.string())
+                                 : ReportToMarkdown(Report, T.Base.string());
+    WriteWholeFile(ReportPath, Text);
+  }
+  return ExitCode::Ok;
+}
+
+// Prints what the run did, from its result.
+void PrintSummary(const ConvertOptions& o, const Target& T, const TReplaceResult& Result,
+                  bool Ibx) {
+  std::ostream& Out = std::cout;
+  Out << (Ibx ? "IBX" : "BDE") << " components " << (o.DryRun ? "checked in " : "converted in ")
+      << (T.IsProject ? "project " : "folder ") << T.P.string() << "\n";
+  if (o.DryRun) Out << "Dry run: nothing was written. These files would change:\n";
+  int Changed = 0;
+  for (const TProcessedFile& F : Result.Files) {
+    if (!F.Changed) continue;
+    ++Changed;
+    Out << "  " << Shown(F.FileName, T.Base) << "  (" << F.Changes << " change(s))\n";
+  }
+  for (const std::string& S : Result.Skipped)
+    Out << "  skipped, not found: " << Shown(S, T.Base) << "\n";
+  Out << "Files processed: " << Result.Files.size() << ", "
+      << (o.DryRun ? "would change: " : "changed: ") << Changed
+      << ", warnings: " << Result.Warnings.size();
+  if (!Result.Skipped.empty()) Out << ", skipped (not found): " << Result.Skipped.size();
+  Out << "\n";
+  for (const auto& W : Result.Warnings) Out << "  warning: " << W << "\n";
+  if (!o.NoLog && !o.DryRun) Out << "Log file: " << Result.LogFile << "\n";
+  if (!Result.UndoFile.empty()) Out << "Undo file: " << Result.UndoFile << "\n";
+  if (!o.Report.empty()) Out << "Report: " << o.Report << "\n";
+  if (o.PrintLog) {
+    const std::string Log = LogText(Result.LogFile);
+    if (!Log.empty()) Out << "\n" << Log;
+  }
+}
+
+// Names on standard error the files a run could not put in place, and how to undo the rest.
+void PrintFailures(const TReplaceResult& Result) {
+  for (const auto& [File, Why] : Result.Failed)
+    std::cerr << "vkrmig: could not replace " << File << ": " << Why << "\n";
+  const int Changed = Result.ChangedCount();
+  const int Replaced = Changed - static_cast<int>(Result.Failed.size());
+  if (Replaced > 0 && !Result.UndoFile.empty())
+    std::cerr << "vkrmig: " << Replaced << " of " << Changed
+              << " files were replaced; vkrmig restore " << Result.UndoFile
+              << " brings back the originals\n";
+}
+
+// The conversion of a checked target.
+ExitCode Convert(const ConvertOptions& o, const Target& T) {
+  TVKRReplacers Replacers;
+  TReplaceOptions& Opt = Replacers.ReplaceOptions();
+  const bool Ibx = SameText(o.From, "ibx");
+  TComponentReplacer& R =
+      Ibx ? static_cast<TComponentReplacer&>(Replacers.IBXReplacer()) : Replacers.BDEReplacer();
+  HostScope Host;
+  if (T.IsProject) {
+    if (ExitCode C = ChooseUnits(o, T, Host, Opt); C != ExitCode::Ok) return C;
+  }
+  ApplyOptions(o, T, Opt);
+  R.SetDryRun(o.DryRun);
+  std::optional<PrivateLog> Private;
+  if (o.PrintLog && (o.NoLog || o.DryRun)) R.SetLogFileName(Private.emplace().Path);
+  bool Ok = false;
+  if (ExitCode C = RunEngine(o, T, R, Ibx, Ok); C != ExitCode::Ok) return C;
+  if (!o.Quiet) PrintSummary(o, T, R.Result(), Ibx);
+  if (Ok) return ExitCode::Ok;
+  PrintFailures(R.Result());
+  return ExitCode::Failed;
+}
+
 }  // namespace
 
 ExitCode RunConvert(const ConvertOptions& o) {
   return Guarded([&]() -> ExitCode {
     if (!UseAnsiCodePage(o.AnsiCodePage)) return ExitCode::Usage;
-    std::error_code Ec;
-    fs::path P = fs::absolute(o.Path).lexically_normal();
-    if (!fs::exists(P, Ec)) throw Exception(o.Path + ": no such file or folder");
-    const bool IsDir = fs::is_directory(P, Ec);
-    const bool IsProject = !IsDir && SameText(P.extension().string(), ".dpr");
-    if (!IsDir && !IsProject) {
-      std::cerr << "vkrmig: " << o.Path << ": give a project file (.dpr) or a folder\n";
-      return ExitCode::Usage;
-    }
-    if (IsDir && !o.Units.empty()) {
-      std::cerr << "vkrmig: --units needs a project file (.dpr)\n";
-      return ExitCode::Usage;
-    }
-    if (!IsDir && o.Recursive) {
-      std::cerr << "vkrmig: --recursive needs a folder\n";
-      return ExitCode::Usage;
-    }
-
-    TVKRReplacers Replacers;
-    TReplaceOptions& Opt = Replacers.ReplaceOptions();
-    const bool Ibx = SameText(o.From, "ibx");
-    TComponentReplacer& R = Ibx ? static_cast<TComponentReplacer&>(Replacers.IBXReplacer())
-                                : Replacers.BDEReplacer();
-    HostScope Host;
-    fs::path Base = IsDir ? P : P.parent_path();
-    if (IsProject) {
-      if (!Host.Host->OpenProject(P.string(), true))
-        throw Exception(o.Path + ": cannot read the project file");
-      std::vector<std::string> Modules;
-      for (int I = 0; I < TIDEUtils::GetProjectModuleCount(); ++I) {
-        std::string F = TIDEUtils::GetProjectModuleFileName(I);
-        if (F.size() >= 4 && UpperCase(F.substr(F.size() - 4)) == ".PAS")
-          Modules.push_back(ExtractFileName(F));
-      }
-      std::vector<std::string> Chosen = Modules;
-      if (!o.Units.empty()) {
-        Chosen.clear();
-        for (std::string U : o.Units) {
-          if (ExtractFileExt(U).empty()) U += ".pas";
-          bool Found = false;
-          for (const auto& M : Modules) Found = Found || SameText(M, U);
-          if (!Found) {
-            std::cerr << "vkrmig: " << U << " is not a unit of " << o.Path << "\n";
-            return ExitCode::Usage;
-          }
-          Chosen.push_back(U);
-        }
-      }
-      Opt.Dest = sdProject;
-      Opt.SkipMissing = o.SkipMissing;
-      Opt.Units.clear();
-      for (const auto& U : Chosen) Opt.Units += U + "\r\n";
-    } else {
-      Opt.Dest = sdFolder;
-      Opt.Directory = P.string();
-      Opt.IncludeSubDirs = o.Recursive;
-    }
-    Opt.MakeBackup = !o.NoBackup;
-    Opt.BackupDir = o.BackupDir.empty() ? (Base / res::SDefaultBackupSubDir).string()
-                                        : fs::absolute(o.BackupDir).lexically_normal().string();
-    Opt.WriteLog = !o.NoLog;
-    Opt.ViewLog = o.ViewLog;
-    R.SetDryRun(o.DryRun);
-    PrivateLog Private;
-    if (o.NoLog || o.DryRun) R.SetLogFileName(Private.Path);
-
-    TerminalProgress Progress(!o.Quiet && TerminalProgress::StderrIsTerminal());
-    TBusyIndicatorScope ProgressScope(&Progress);
-    TConversionReport Report;
-    const std::string ReportPath =
-        o.Report.empty() ? std::string() : fs::absolute(o.Report).lexically_normal().string();
-    if (!o.Report.empty()) {
-      // A report that cannot be written is found out before anything is converted.
-      CheckWritable(ReportPath);
-      Report.BeginRun(Ibx ? "IBX" : "BDE");
-      R.SetReport(&Report);
-    }
-    bool Ok = false;
-    try {
-      Ok = R.Replace();
-    } catch (const EUnitsNotFound& E) {
-      R.SetReport(nullptr);
-      std::cerr << "vkrmig: " << E.what() << "\n"
-                << "vkrmig: --skip-missing converts the other units and names these\n";
-      return ExitCode::Failed;
-    } catch (...) {
-      R.SetReport(nullptr);
-      throw;
-    }
-    R.SetReport(nullptr);
-    if (!o.Report.empty()) {
-      // Also after a run that could not put every file in place: the report says what the
-      // rewriting did, and the summary below says which files were not replaced.
-      const std::string& Where = ReportPath;
-      const std::string Text = SameText(fs::path(Where).extension().string(), ".json")
-                                   ? ReportToJson(Report, Base.string())
-                                   : ReportToMarkdown(Report, Base.string());
-      WriteWholeFile(Where, Text);
-    }
-
-    LogSummary Log = ReadLog(R.LogFileName());
-    if (!o.Quiet) {
-      std::ostream& Out = std::cout;
-      Out << (Ibx ? "IBX" : "BDE") << " components " << (o.DryRun ? "checked in " : "converted in ")
-          << (IsProject ? "project " : "folder ") << P.string() << "\n";
-      if (o.DryRun) Out << "Dry run: nothing was written. These files would change:\n";
-      int Changed = 0;
-      for (const auto& [File, Did] : R.ProcessedFiles()) {
-        if (!Did) continue;
-        ++Changed;
-        auto It = Log.Changes.find(File);
-        Out << "  " << Shown(File, Base);
-        if (It != Log.Changes.end()) Out << "  (" << It->second << " change(s))";
-        Out << "\n";
-      }
-      for (const std::string& S : R.SkippedFiles())
-        Out << "  skipped, not found: " << Shown(S, Base) << "\n";
-      Out << "Files processed: " << R.ProcessedFiles().size() << ", "
-          << (o.DryRun ? "would change: " : "changed: ") << Changed
-          << ", warnings: " << Log.Warnings.size();
-      if (!R.SkippedFiles().empty()) Out << ", skipped (not found): " << R.SkippedFiles().size();
-      Out << "\n";
-      for (const auto& W : Log.Warnings) Out << "  warning: " << W << "\n";
-      if (!o.NoLog && !o.DryRun) Out << "Log file: " << R.LogFileName() << "\n";
-      if (!R.UndoFilePath().empty()) Out << "Undo file: " << R.UndoFilePath() << "\n";
-      if (!o.Report.empty()) Out << "Report: " << o.Report << "\n";
-      if (o.PrintLog && !Log.Text.empty()) Out << "\n" << Log.Text;
-    }
-    if (!Ok) {
-      for (const auto& [File, Why] : R.FailedFiles())
-        std::cerr << "vkrmig: could not replace " << File << ": " << Why << "\n";
-      const int Replaced = R.ChangedFiles() - static_cast<int>(R.FailedFiles().size());
-      if (Replaced > 0 && !R.UndoFilePath().empty())
-        std::cerr << "vkrmig: " << Replaced << " of " << R.ChangedFiles()
-                  << " files were replaced; vkrmig restore " << R.UndoFilePath()
-                  << " brings back the originals\n";
-      return ExitCode::Failed;
-    }
-    return ExitCode::Ok;
+    Target T;
+    if (ExitCode C = CheckTarget(o, T); C != ExitCode::Ok) return C;
+    return Convert(o, T);
   });
 }
 

@@ -1,9 +1,5 @@
-// The replace run: the work list, the rewriting of every file into a temporary folder, the
-// backups, and the replacement of the originals at the very end.
-//
-// The layout of the outputs follows note [mirrored outputs] in Backup.cpp.
+#include "replace/ReplaceRun.h"
 
-#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -11,7 +7,7 @@
 #include "host/ShellExecute.h"
 #include "platform/BusyIndicator.h"
 #include "platform/FaultInjection.h"
-#include "platform/FileSystem.h"
+#include "replace/BackupStore.h"
 #include "replace/ConversionReport.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
@@ -66,46 +62,243 @@ bool IsUnitExt(const std::string& FileName) {
   return Ext == ".PAS" || Ext == ".DPR";
 }
 
+// The base folder of a run: the folder converted, or the project file's folder.
+std::string BaseFolder(const TReplaceOptions& Opt) {
+  return Opt.Dest == sdFolder ? Opt.Directory : ExtractFileDir(TIDEUtils::GetProjectFileName());
+}
+
 }  // namespace
 
-void TComponentReplacer::InitUnitList() {
-  FLog.WriteLine(res::SLogInitUnitList);
-  FFiles.Clear();
-  FSkipped.clear();
-  if (FOptions->Dest == sdFolder) {
-    ScanFolder(FOptions->Directory, FOptions->IncludeSubDirs);
+void TPhaseProgress::Step(const char* Phase, std::size_t Total, std::size_t Done,
+                          const std::string& Entry) {
+  if (Phase != FPhase) {
+    FPhase = Phase;
+    FTotal = Total;
+    BeginProgressPhase(Phase, Total);
+  }
+  ReportProgress(Done, FTotal, Entry);
+}
+
+void TPhaseProgress::Finish() {
+  if (FPhase) ReportProgress(FTotal, FTotal, {});
+}
+
+TReplaceRun::TReplaceRun(TComponentReplacer& Replacer, TFileSystem& Fs) : FR(Replacer), FFs(Fs) {}
+
+bool TReplaceRun::Run() {
+  Begin();
+  TScopeGuard LockGuard([this] { FR.FLocks.Release(); });
+  LockBase();
+  OpenLog();
+  bool Ok = false;
+  {
+    StartWait();
+    TScopeGuard StopGuard([this] {
+      FR.FLog.Close();
+      StopWait();
+      FR.FForms.KeepListings(false);
+      FR.FMadeDirs.clear();
+    });
+    try {
+      Ok = Pipeline();
+    } catch (const std::exception& E) {
+      // The log's last entry says what stopped the run.
+      FR.FLog.WriteLine(Format(res::SLogRunFailed, E.what()));
+      throw;
+    }
+  }
+  const TReplaceOptions& Opt = FR.Options();
+  if (Opt.WriteLog && Opt.ViewLog && !FR.FDryRun) ShellOpen(FR.FResult.LogFile);
+  return Ok;
+}
+
+void TReplaceRun::Begin() {
+  FR.FResult = TReplaceResult();
+  FR.FChangedFiles = 0;
+  FBackups = FR.Options().MakeBackup && !FR.FDryRun;
+  FR.FBackups.BeginRun(FBackups);
+  // Folders and listings are learnt afresh in every run: the user may have changed the tree.
+  FR.FMadeDirs.clear();
+}
+
+void TReplaceRun::LockBase() {
+  // One run at a time on a tree: the base folder is locked before the log in it is replaced
+  // (the backup folder is locked when it is made). A dry run writes nothing there.
+  if (FR.FDryRun) return;
+  const std::string Base = BaseFolder(FR.Options());
+  // A folder that is not there holds nothing a run could spoil (the run then fails on the
+  // files it cannot find, naming them).
+  if (!Base.empty() && FFs.DirExists(Base)) FR.FLocks.Lock(Base);
+}
+
+void TReplaceRun::OpenLog() {
+  // A dry run leaves the user's folders alone, its log included, unless told where to log.
+  const TReplaceOptions& Opt = FR.Options();
+  if (FR.FLogFileOverride.empty() && !(Opt.WriteLog && !FR.FDryRun)) return;
+  std::string& Name = FR.FResult.LogFile;
+  Name = FR.FLogFileOverride;
+  if (Name.empty()) Name = JoinPath(BaseFolder(Opt), res::SLogName);
+  FR.FLog.Open(Name);
+}
+
+bool TReplaceRun::Pipeline() {
+  FR.FForms.KeepListings(true);
+  TScopeGuard FilesGuard([this] { FR.FFiles.Clear(); });
+  InitUnitList();
+  FR.CreateBackupFolder();
+  const std::string T = MakeTempFolder();
+  TScopeGuard TempGuard([this, T] { RemoveTempFolder(T); });
+  FR.FDatabases.Clear();
+  RewriteUnits(T);  // the units, which put their forms on the work list
+  ScanForms();      // project mode: the databases of every form before any form is rewritten
+  RewriteForms(T);
+  FProgress.Finish();
+  // The undo file is in place before the first original is replaced: whatever stops the run
+  // from here on (a failed copy, a full disk, the process killed) leaves every converted
+  // original listed with its backup, so a restore can bring it back.
+  if (FBackups) FR.WriteUndoFile();
+  if (!FR.FDryRun) ReplaceOriginals(T);
+  if (FBackups) FR.FLog.WriteLine(Format(res::SLogBackupFile, FR.FResult.UndoFile.c_str()));
+  const bool Ok = FR.FResult.Failed.empty();
+  FR.FLog.WriteLine(res::SLogRemovingTemp);
+  TempGuard.Run();
+  FilesGuard.Run();
+  Finish(Ok);
+  return Ok;
+}
+
+void TReplaceRun::Finish(bool Ok) {
+  const auto& Failed = FR.FResult.Failed;
+  if (Ok)
+    FR.FLog.WriteLine(res::SLogReplaceDone);
+  else
+    FR.FLog.WriteLine(Format(res::SLogReplaceIncomplete, static_cast<int>(Failed.size()),
+                             FailedNames(Failed).c_str()));
+}
+
+std::string TReplaceRun::MakeTempFolder() {
+  FR.FLog.WriteLine(res::SLogAllocTemp);
+  std::string T = CreateTempDir(res::STempDirPrefix, 1);
+  // Without a folder of its own the run would write into and then delete the current folder.
+  if (T.empty()) throw EFCreateError(Format(res::SFailedAllocTemp, FFs.TempPath().c_str()));
+  return T;
+}
+
+void TReplaceRun::RemoveTempFolder(const std::string& T) {
+  TFaultStepScope Step(TFaultStep::RemoveTemp);
+  // A file held open for a moment by another program (a virus scanner, an indexer) is the
+  // usual reason a removal fails, so it is tried once more before the folder is given up.
+  if (DeleteDir(T) || DeleteDir(T)) return;
+  const std::string Entry = Format(res::SLogTempNotRemoved, T.c_str());
+  FR.FResult.Warnings.push_back(Entry);
+  FR.FLog.WriteLine(Entry);
+}
+
+void TReplaceRun::RewriteUnits(const std::string& T) {
+  FUnitCount = FR.FFiles.Count();
+  const auto Total = static_cast<std::size_t>(FUnitCount);
+  for (int I = 0; I < FUnitCount; ++I) {
+    const std::string Entry = FR.FFiles[I];  // the list grows by the forms found
+    RewriteEntry(Entry, T, nullptr, res::SPhaseUnits, Total, static_cast<std::size_t>(I));
+  }
+}
+
+void TReplaceRun::ScanForms() {
+  if (FR.Options().Dest != sdProject) return;
+  const int N = FR.FFiles.Count();
+  const auto Total = static_cast<std::size_t>(N - FUnitCount);
+  std::size_t KeptBytes = 0;
+  for (int I = FUnitCount; I < N; ++I) {
+    const std::string Entry = FR.FFiles[I];
+    FProgress.Step(res::SPhaseScanForms, Total, static_cast<std::size_t>(I - FUnitCount), Entry);
+    TFormText Form;
+    FR.LoadForm(Entry, Form);
+    FR.ScanDatabases(Form);
+    // See note [forms read once].
+    FKept.emplace_back();
+    const bool Fits = KeptBytes + Form.Text.size() <= FR.FKeptFormBytes;
+    if (Fits) {
+      KeptBytes += Form.Text.size();
+      FKept.back() = std::move(Form);
+    }
+    FKeptAt.push_back(Fits);
+  }
+}
+
+void TReplaceRun::RewriteForms(const std::string& T) {
+  const int N = FR.FFiles.Count();
+  const auto Total = static_cast<std::size_t>(N - FUnitCount);
+  for (int I = FUnitCount; I < N; ++I) {
+    const std::string Entry = FR.FFiles[I];
+    const auto At = static_cast<std::size_t>(I - FUnitCount);
+    const bool Ready = At < FKeptAt.size() && FKeptAt[At];
+    RewriteEntry(Entry, T, Ready ? &FKept[At] : nullptr, res::SPhaseForms, Total, At);
+    if (Ready) FKept[At] = TFormText();  // its memory is not needed any more
+  }
+}
+
+void TReplaceRun::RewriteEntry(const std::string& Entry, const std::string& T,
+                               const TFormText* Read, const char* Phase, std::size_t Total,
+                               std::size_t Done) {
+  std::string Rel = FR.RelativeFolderOf(Entry);
+  std::string OutDir = T;
+  if (!Rel.empty()) {
+    OutDir = JoinPath(T, Rel);
+    ForceDir(OutDir, FR.FMadeDirs);
+  }
+  FProgress.Step(Phase, Total, Done, Entry);
+  const int Before = FR.FChangedFiles;
+  TConversionReport* Report = FR.FReport;
+  if (Report) Report->BeginFile(Entry);
+  ProcessFile(Entry, OutDir, Read);
+  const bool Changed = FR.FChangedFiles > Before;
+  if (Report) Report->EndFile(Changed);
+  FR.FResult.Files.push_back({Entry, Changed, FR.FLastRewrite.Changes});
+  if (Changed && FR.FBackups.KeepSums()) FR.FBackups.NoteOutput(Entry, FR.FLastRewrite.Sum);
+  // Each backup right after its file's rewrite, while the original is still unchanged.
+  if (Changed && FBackups) FR.BackupFile(Entry);
+}
+
+void TReplaceRun::InitUnitList() {
+  const TReplaceOptions& Opt = FR.Options();
+  FR.FLog.WriteLine(res::SLogInitUnitList);
+  TStringList& Files = FR.FFiles;
+  Files.Clear();
+  FR.FResult.Skipped.clear();
+  if (Opt.Dest == sdFolder) {
+    ScanFolder(Opt.Directory, Opt.IncludeSubDirs);
     return;
   }
-  FFiles.SetText(FOptions->Units);
+  Files.SetText(Opt.Units);
   for (int I = 0, N = TIDEUtils::GetProjectModuleCount(); I < N; ++I) {
     std::string Module = TIDEUtils::GetProjectModuleFileName(I);
     if (Module.size() < 4 || UpperCase(Module.substr(Module.size() - 4)) != ".PAS") continue;
-    int At = FFiles.IndexOf(ExtractFileName(Module));
-    if (At >= 0) FFiles[At] = Module;
+    int At = Files.IndexOf(ExtractFileName(Module));
+    if (At >= 0) Files[At] = Module;
   }
   // Projects name units that are not there (a library folder outside the repository, a path
   // of another machine). All of them are found before anything changes: the run either stops
   // naming each, or, when told to, goes on without them and names them in the log.
   std::vector<std::string> Missing;
-  for (int I = 0; I < FFiles.Count(); ++I)
-    if (!FileSystem().FileExists(FFiles[I])) Missing.push_back(FFiles[I]);
+  for (int I = 0; I < Files.Count(); ++I)
+    if (!FFs.FileExists(Files[I])) Missing.push_back(Files[I]);
   if (Missing.empty()) return;
-  if (!FOptions->SkipMissing) {
+  if (!Opt.SkipMissing) {
     std::string Msg = Format(res::SUnitsNotFound, static_cast<int>(Missing.size()));
     for (const std::string& M : Missing) Msg += "\n  " + M;
     throw EUnitsNotFound(Msg, Missing);
   }
   for (const std::string& M : Missing) {
-    FFiles.Delete(FFiles.IndexOf(M));
-    FSkipped.push_back(M);
-    if (FReport) FReport->SkippedFile(M);
-    FLog.WriteLine(Format(res::SLogUnitSkipped, M.c_str()));
+    Files.Delete(Files.IndexOf(M));
+    FR.FResult.Skipped.push_back(M);
+    if (FR.FReport) FR.FReport->SkippedFile(M);
+    FR.FLog.WriteLine(Format(res::SLogUnitSkipped, M.c_str()));
   }
 }
 
-void TComponentReplacer::ScanFolder(const std::string& Dir, bool Recurse) {
+void TReplaceRun::ScanFolder(const std::string& Dir, bool Recurse) {
   std::vector<TDirEntry> Entries;
-  if (!FileSystem().ListDir(Dir, Entries)) return;
+  if (!FFs.ListDir(Dir, Entries)) return;
   for (const auto& E : Entries) {
     if (E.Name == "." || E.Name == "..") continue;
     // A folder is never a unit, whatever its name: taken for one, it would stop the run
@@ -113,224 +306,59 @@ void TComponentReplacer::ScanFolder(const std::string& Dir, bool Recurse) {
     if (E.IsDir) {
       if (Recurse) ScanFolder(JoinPath(Dir, E.Name), true);
     } else if (IsUnitExt(E.Name))
-      FFiles.Add(JoinPath(Dir, E.Name));
+      FR.FFiles.Add(JoinPath(Dir, E.Name));
   }
 }
 
-void TComponentReplacer::ProcessFile(const std::string& FileName, const std::string& OutDir,
-                                     const TFormText* Read) {
-  FLog.WriteLine(Format(res::SLogProcessingFile, FileName.c_str()));
+void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& OutDir,
+                              const TFormText* Read) {
+  FR.FLog.WriteLine(Format(res::SLogProcessingFile, FileName.c_str()));
+  const std::string OutName = JoinPath(OutDir, ExtractFileName(FileName));
   if (Read && !IsUnitExt(FileName)) {
     TFaultStepScope Step(TFaultStep::WriteOutput);
-    RewriteForm(Read->Text, JoinPath(OutDir, ExtractFileName(FileName)), Read->RC,
-                Read->IsBinary, Read->Enc);
+    FR.RewriteForm(Read->Text, OutName, Read->RC, Read->IsBinary, Read->Enc);
     return;
   }
   std::string Bytes, Err;
   {
     TFaultStepScope Step(TFaultStep::Read);
-    if (!FileSystem().ReadFile(FileName, Bytes, &Err))
+    if (!FFs.ReadFile(FileName, Bytes, &Err))
       throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), Err.c_str()));
   }
-  if (FKeepSums) FInputSums[FileName] = SumOf(Bytes);
+  if (FR.FBackups.KeepSums()) FR.FBackups.NoteInput(FileName, SumOf(Bytes));
   TFaultStepScope Step(TFaultStep::WriteOutput);
-  std::string OutName = JoinPath(OutDir, ExtractFileName(FileName));
   std::string Text;
   Encoding Enc{};
   if (IsUnitExt(FileName)) {
-    ReadText(Bytes, Enc, Text);
-    RewriteUnit(Text, FileName, Enc, OutName);
+    TComponentReplacer::ReadText(Bytes, Enc, Text);
+    FR.RewriteUnit(Text, FileName, Enc, OutName);
   } else {
-    TRCData RC;
-    bool IsBinary = false;
-    ReadForm(Bytes, RC, Text, Enc, IsBinary, FileName);
-    std::size_t Nul = Text.find('\0');
-    if (Nul != std::string::npos) Text.resize(Nul);
-    RewriteForm(Text, OutName, RC, IsBinary, Enc);
+    TFormText Form;
+    TComponentReplacer::ReadForm(Bytes, Form.RC, Form.Text, Form.Enc, Form.IsBinary, FileName);
+    std::size_t Nul = Form.Text.find('\0');
+    if (Nul != std::string::npos) Form.Text.resize(Nul);
+    FR.RewriteForm(Form.Text, OutName, Form.RC, Form.IsBinary, Form.Enc);
   }
 }
 
-void TComponentReplacer::ReplaceOriginals(const std::string& T) {
-  if (FChangedFiles > 0) FLog.WriteLine(res::SLogReplacingOriginals);
+void TReplaceRun::ReplaceOriginals(const std::string& T) {
+  if (FR.FChangedFiles > 0) FR.FLog.WriteLine(res::SLogReplacingOriginals);
   TFaultStepScope Step(TFaultStep::ReplaceOriginal);
   std::set<std::string> Done;  // a form file may stand twice in the work list
-  for (int I = 0; I < FFiles.Count(); ++I) {
-    const std::string F = FFiles[I];
+  for (int I = 0; I < FR.FFiles.Count(); ++I) {
+    const std::string F = FR.FFiles[I];
     if (!Done.insert(F).second) continue;
-    std::string Rel = RelativeFolderOf(F);
+    std::string Rel = FR.RelativeFolderOf(F);
     std::string Out = JoinPath(Rel.empty() ? T : JoinPath(T, Rel), ExtractFileName(F));
-    if (!FileSystem().FileExists(Out)) continue;
+    if (!FFs.FileExists(Out)) continue;
     // A file that cannot be put in place does not stop the others; the run reports it.
     std::string Err;
     // The rewritten file is the run's own and goes with the temporary folder anyway.
-    if (!ReplaceFileAtomic(Out, F, &Err, /*MoveSource=*/true)) {
-      FFailed.emplace_back(F, Err);
-      FLog.WriteLine(Format(res::SLogFailedReplaceFile, F.c_str(), Err.c_str()));
+    if (!TComponentReplacer::ReplaceFileAtomic(Out, F, &Err, /*MoveSource=*/true)) {
+      FR.FResult.Failed.emplace_back(F, Err);
+      FR.FLog.WriteLine(Format(res::SLogFailedReplaceFile, F.c_str(), Err.c_str()));
     }
   }
-}
-
-bool TComponentReplacer::Replace() {
-  TReplaceOptions& Opt = *FOptions;
-  FUndoList.Clear();
-  FChangedFiles = 0;
-  FProcessed.clear();
-  FFailed.clear();
-  FLogFileName.clear();
-  FUndoFilePath.clear();
-  FSkipped.clear();
-  FInputSums.clear();
-  FOutputSums.clear();
-  // Folders and listings are learnt afresh in every run: the user may have changed the tree.
-  FMadeDirs.clear();
-  FListedDir.clear();
-  const bool Backups = Opt.MakeBackup && !FDryRun;
-  FKeepSums = Backups;
-
-  // One run at a time on a tree: the base folder is locked before the log in it is replaced
-  // (the backup folder is locked when it is made). A dry run writes nothing there.
-  TScopeGuard LockGuard([this] { FLocks.Release(); });
-  if (!FDryRun) {
-    const std::string Base =
-        Opt.Dest == sdFolder ? Opt.Directory : ExtractFileDir(TIDEUtils::GetProjectFileName());
-    // A folder that is not there holds nothing a run could spoil (the run then fails on the
-    // files it cannot find, naming them).
-    if (!Base.empty() && FileSystem().DirExists(Base)) FLocks.Lock(Base);
-  }
-
-  // A dry run leaves the user's folders alone, its log included, unless told where to log.
-  if (!FLogFileOverride.empty() || (Opt.WriteLog && !FDryRun)) {
-    FLogFileName = FLogFileOverride;
-    if (FLogFileName.empty())
-      FLogFileName = JoinPath(Opt.Dest == sdFolder ? Opt.Directory
-                                                   : ExtractFileDir(TIDEUtils::GetProjectFileName()),
-                              res::SLogName);
-    FLog.Open(FLogFileName);
-  }
-
-  bool Result = false;
-  {
-    StartWait();
-    TScopeGuard StopGuard([this] {
-      FLog.Close();
-      StopWait();
-      FKeepListing = false;
-      FListedDir.clear();
-      FListedEntries.clear();
-      FMadeDirs.clear();
-    });
-    try {
-      FKeepListing = true;
-      TScopeGuard FilesGuard([this] { FFiles.Clear(); });
-      InitUnitList();
-      CreateBackupFolder();
-
-      FLog.WriteLine(res::SLogAllocTemp);
-      std::string T = CreateTempDir(res::STempDirPrefix, 1);
-      // Without a folder of its own the run would write into and then delete the current folder.
-      if (T.empty())
-        throw EFCreateError(Format(res::SFailedAllocTemp, FileSystem().TempPath().c_str()));
-      TScopeGuard TempGuard([this, T] {
-        TFaultStepScope Step(TFaultStep::RemoveTemp);
-        // A file held open for a moment by another program (a virus scanner, an indexer) is the
-        // usual reason a removal fails, so it is tried once more before the folder is given up.
-        if (!DeleteDir(T) && !DeleteDir(T))
-          FLog.WriteLine(Format(res::SLogTempNotRemoved, T.c_str()));
-      });
-
-      FDatabases.Clear();
-      const int N0 = FFiles.Count();
-      bool PreScan = Opt.Dest == sdProject;
-      // Progress in phases of fixed totals: the units (known now), then the forms (known once
-      // the units are rewritten), read by the pre-scan and then rewritten.
-      const char* Phase = nullptr;
-      int PhaseTotal = 0;
-      auto Progress = [&](int I, const std::string& Entry) {
-        const char* Now = I < N0    ? res::SPhaseUnits
-                          : PreScan ? res::SPhaseScanForms
-                                    : res::SPhaseForms;
-        if (Now != Phase) {
-          Phase = Now;
-          PhaseTotal = I < N0 ? N0 : FFiles.Count() - N0;
-          BeginProgressPhase(Now, static_cast<std::size_t>(PhaseTotal));
-        }
-        ReportProgress(static_cast<std::size_t>(I < N0 ? I : I - N0),
-                       static_cast<std::size_t>(PhaseTotal), Entry);
-      };
-      // See note [forms read once]: the forms the pre-scan read, by position after N0.
-      std::vector<TFormText> Kept;
-      std::vector<bool> KeptAt;
-      std::size_t KeptBytes = 0;
-      for (int I = 0; I < FFiles.Count();) {
-        const std::string Entry = FFiles[I];
-        if (PreScan && I >= N0) {
-          Progress(I, Entry);
-          TFormText Form;
-          LoadForm(Entry, Form);
-          ScanDatabases(Form);
-          Kept.emplace_back();
-          if (KeptBytes + Form.Text.size() <= FKeptFormBytes) {
-            KeptBytes += Form.Text.size();
-            Kept.back() = std::move(Form);
-            KeptAt.push_back(true);
-          } else {
-            KeptAt.push_back(false);
-          }
-          if (I == FFiles.Count() - 1) {
-            PreScan = false;
-            I = N0;
-          } else {
-            ++I;
-          }
-          continue;
-        }
-        std::string Rel = RelativeFolderOf(Entry);
-        std::string OutDir = T;
-        if (!Rel.empty()) {
-          OutDir = JoinPath(T, Rel);
-          ForceDir(OutDir, FMadeDirs);
-        }
-        Progress(I, Entry);
-        const int Before = FChangedFiles;
-        if (FReport) FReport->BeginFile(Entry);
-        const std::size_t At = static_cast<std::size_t>(I - N0);
-        const bool Ready = I >= N0 && At < KeptAt.size() && KeptAt[At];
-        ProcessFile(Entry, OutDir, Ready ? &Kept[At] : nullptr);
-        if (Ready) Kept[At] = TFormText();  // its memory is not needed any more
-        const bool Changed = FChangedFiles > Before;
-        if (FReport) FReport->EndFile(Changed);
-        FProcessed.emplace_back(Entry, Changed);
-        if (Changed && FKeepSums) FOutputSums[Entry] = FLastOutputSum;
-        if (Changed && Backups) BackupFile(Entry);
-        ++I;
-      }
-      if (Phase)
-        ReportProgress(static_cast<std::size_t>(PhaseTotal), static_cast<std::size_t>(PhaseTotal),
-                       {});
-
-      // The undo file is in place before the first original is replaced: whatever stops the
-      // run from here on (a failed copy, a full disk, the process killed) leaves every converted
-      // original listed with its backup, so a restore can bring it back.
-      if (Backups) WriteUndoFile();
-      if (!FDryRun) ReplaceOriginals(T);
-      if (Backups) FLog.WriteLine(Format(res::SLogBackupFile, FUndoFilePath.c_str()));
-      Result = FFailed.empty();
-      FLog.WriteLine(res::SLogRemovingTemp);
-      TempGuard.Run();
-      FilesGuard.Run();
-      if (Result)
-        FLog.WriteLine(res::SLogReplaceDone);
-      else
-        FLog.WriteLine(Format(res::SLogReplaceIncomplete, static_cast<int>(FFailed.size()),
-                              FailedNames(FFailed).c_str()));
-    } catch (const std::exception& E) {
-      // The log's last entry says what stopped the run.
-      FLog.WriteLine(Format(res::SLogRunFailed, E.what()));
-      throw;
-    }
-  }
-  if (Opt.WriteLog && Opt.ViewLog && !FDryRun) ShellOpen(FLogFileName);
-  return Result;
 }
 
 }  // namespace vkr

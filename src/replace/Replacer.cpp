@@ -1,9 +1,6 @@
 #include "replace/Replacer.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <string_view>
-
+#include "replace/ReplaceRun.h"
 #include "util/StringUtils.h"
 
 namespace vkr {
@@ -11,7 +8,10 @@ namespace vkr {
 TComponentReplacer::TComponentReplacer(const TFormParserClass& FormParserClass,
                                        const std::string& UnitName, const std::string& UsesAddition,
                                        TReplaceOptions& Options)
-    : FUnitName(UpperCase(UnitName)), FUsesAddition(UsesAddition), FOptions(&Options) {
+    : FUnitName(UpperCase(UnitName)),
+      FUsesAddition(UsesAddition),
+      FOptions(&Options),
+      FBackups(Options, FLog, FLocks, FMadeDirs) {
   FFormParser = FormParserClass(FormParseStateClass());
   FFormParser->OnGetDatabaseComponent = [this](const std::string& PropName,
                                                const std::string& Value, std::string& Component) {
@@ -24,47 +24,6 @@ TComponentReplacer::TComponentReplacer(const TFormParserClass& FormParserClass,
 
 TComponentReplacer::~TComponentReplacer() = default;
 
-namespace {
-
-// The bucket of FClassBuckets for Name: a hash that folds ASCII letter case as SameText does,
-// so names that compare equal share their bucket.
-std::size_t ClassBucket(std::string_view Name, std::size_t Buckets) {
-  std::uint32_t H = 2166136261u;
-  for (char C : Name) {
-    auto U = static_cast<unsigned char>(C);
-    if (U >= 'a' && U <= 'z') U = static_cast<unsigned char>(U - 32);
-    H = (H ^ U) * 16777619u;
-  }
-  return H % Buckets;
-}
-
-}  // namespace
-
-void TComponentReplacer::AddClass(const std::string& OldName, const std::string& NewName) {
-  FClassBuckets.set(ClassBucket(OldName, FClassBuckets.size()));
-  FNewClasses.push_back(NewName);
-  int Index = static_cast<int>(FNewClasses.size()) - 1;
-  auto Pos = std::lower_bound(FOldClasses.begin(), FOldClasses.end(), OldName,
-                              [](const TClassEntry& E, const std::string& Name) {
-                                return CompareText(E.OldName, Name) < 0;
-                              });
-  // The first pair added for a name wins.
-  if (Pos != FOldClasses.end() && SameText(Pos->OldName, OldName)) return;
-  FOldClasses.insert(Pos, TClassEntry{OldName, Index});
-}
-
-bool TComponentReplacer::FindClass(std::string_view Name, std::string& NewName) const {
-  // Every identifier of a unit is looked up; most are no class of the map, and an empty
-  // bucket says so without the search.
-  if (!FClassBuckets.test(ClassBucket(Name, FClassBuckets.size()))) return false;
-  auto Pos = std::lower_bound(
-      FOldClasses.begin(), FOldClasses.end(), Name,
-      [](const TClassEntry& E, std::string_view N) { return CompareText(E.OldName, N) < 0; });
-  if (Pos == FOldClasses.end() || !SameText(Pos->OldName, Name)) return false;
-  NewName = FNewClasses[static_cast<size_t>(Pos->NewIndex)];
-  return true;
-}
-
 void TComponentReplacer::GetReplacementText(const std::string& /*OldName*/,
                                             const std::string& NewName, std::string& Text) {
   Text = NewName;
@@ -74,6 +33,86 @@ void TComponentReplacer::GetDatabaseComponent(const std::string& /*PropName*/,
                                               const std::string& Value, std::string& Component) {
   // An empty DatabaseName names no database, whatever the form's own entries say.
   Component = Value.empty() ? std::string() : FDatabases.Values(Value);
+}
+
+bool TComponentReplacer::Replace() {
+  return TReplaceRun(*this, FileSystem()).Run();
+}
+
+bool TComponentReplacer::Restore(const std::string& UndoFile) {
+  return FBackups.Restore(FileSystem(), UndoFile);
+}
+
+void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string& FileName,
+                                     Encoding Enc, const std::string& OutName) {
+  TUnitRewriter Rewriter(*this, FileSystem(), FForms, FFiles, FBackups.KeepSums());
+  FLastRewrite = Rewriter.Rewrite(Text, FileName, Enc, OutName);
+  if (FLastRewrite.Changed) ++FChangedFiles;
+}
+
+void TComponentReplacer::ProcessComment(std::string& Token, const std::string& FileName,
+                                        int& Changes) {
+  TUnitRewriter(*this, FileSystem(), FForms, FFiles, FBackups.KeepSums())
+      .ProcessComment(Token, FileName, Changes, 1);
+}
+
+void TComponentReplacer::LoadForm(const std::string& FileName, TFormText& Form) {
+  const bool KeepSums = FBackups.KeepSums();
+  TContentSum Sum;
+  TFormRewriter(*this, FileSystem(), KeepSums).Load(FileName, Form, KeepSums ? &Sum : nullptr);
+  if (KeepSums) FBackups.NoteInput(FileName, Sum);
+}
+
+void TComponentReplacer::RewriteForm(const std::string& Text, const std::string& OutName,
+                                     const TRCData& RC, bool IsBinary, Encoding Enc) {
+  TFormRewriter Rewriter(*this, FileSystem(), FBackups.KeepSums());
+  FLastRewrite = Rewriter.Rewrite(Text, OutName, RC, IsBinary, Enc);
+  FResult.Warnings.insert(FResult.Warnings.end(), FLastRewrite.Warnings.begin(),
+                          FLastRewrite.Warnings.end());
+  if (FLastRewrite.Changed) ++FChangedFiles;
+}
+
+void TComponentReplacer::ScanDatabases(const std::string& FileName) {
+  TFormText Form;
+  LoadForm(FileName, Form);
+  ScanDatabases(Form);
+}
+
+void TComponentReplacer::CreateBackupFolder() {
+  FBackups.CreateBackupFolder(FileSystem(), FDryRun, FResult.Warnings);
+}
+
+void TComponentReplacer::BackupFile(const std::string& FileName) {
+  FBackups.BackupFile(FileSystem(), FileName);
+}
+
+void TComponentReplacer::WriteUndoFile() {
+  FBackups.WriteUndoFile(FileSystem());
+  FResult.UndoFile = FBackups.UndoFilePath();
+}
+
+void TComponentReplacer::InitUnitList() {
+  TReplaceRun(*this, FileSystem()).InitUnitList();
+}
+
+void TComponentReplacer::ScanFolder(const std::string& Dir, bool Recurse) {
+  TReplaceRun(*this, FileSystem()).ScanFolder(Dir, Recurse);
+}
+
+void TComponentReplacer::ProcessFile(const std::string& FileName, const std::string& OutDir,
+                                     const TFormText* Read) {
+  TReplaceRun(*this, FileSystem()).ProcessFile(FileName, OutDir, Read);
+}
+
+void TComponentReplacer::ReplaceOriginals(const std::string& T) {
+  TReplaceRun(*this, FileSystem()).ReplaceOriginals(T);
+}
+
+std::vector<std::pair<std::string, bool>> TComponentReplacer::ProcessedFiles() const {
+  std::vector<std::pair<std::string, bool>> Files;
+  Files.reserve(FResult.Files.size());
+  for (const TProcessedFile& F : FResult.Files) Files.emplace_back(F.FileName, F.Changed);
+  return Files;
 }
 
 }  // namespace vkr

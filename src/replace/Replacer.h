@@ -1,11 +1,10 @@
 #pragma once
 // The component replacer: one conversion mode (BDE or IBX) with its class map, the uses-clause
-// rule, its form parser and its log. The rewriting of units and form files, backup, restore and
-// the replace run are methods of this class, implemented in their own source files.
+// rule, its form parser and its log. It is the face of the parts that do the work, one class
+// each: the class map (ClassMap.h), the unit and form rewriters (UnitRewriter.h,
+// FormRewriter.h), the backup store (BackupStore.h) and the run (ReplaceRun.h).
 
-#include <bitset>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,37 +16,19 @@
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
+#include "replace/BackupStore.h"
+#include "replace/ClassMap.h"
+#include "replace/FormRewriter.h"
 #include "replace/ReplaceOptions.h"
+#include "replace/ReplaceResult.h"
 #include "replace/RunLock.h"
-#include "util/ContentSum.h"
+#include "replace/UnitRewriter.h"
 #include "util/LogWriter.h"
 #include "util/StringList.h"
 
 namespace vkr {
 
 class TConversionReport;
-
-/// The resource header of a binary form file.
-struct TRCData {
-  /// Resource name read from the header; written back unchanged.
-  std::string Name;
-  /// Data size read from the header; computed anew when writing.
-  std::int32_t Size = 0;
-};
-
-/// What the token walk over a form text knows about the object it is in.
-struct TFormObject {
-  /// The object's name (the identifier after OBJECT).
-  std::string Name;
-  /// The object's class name (the identifier after the name).
-  std::string TypeName;
-  /// The last identifier read (the current property name of the database pre-scan).
-  std::string PropName;
-  /// An OBJECT keyword was read; the next identifier is the object's name.
-  bool NameExpected = false;
-  /// The name was read; the next identifier is the class name.
-  bool TypeExpected = false;
-};
 
 /// An undo file that cannot be used: unreadable, or a line that pairs no original with a backup.
 class EUndoFileError : public Exception {
@@ -70,7 +51,8 @@ class EUnitsNotFound : public EFOpenError {
 };
 
 /// One conversion mode: which classes become which, which uses-clause unit gets the target
-/// units, which form parser rewrites form objects, and where a run writes its log.
+/// units, which form parser rewrites form objects, and where a run writes its log. Each call
+/// hands its part the file system installed at that moment.
 class TComponentReplacer {
  public:
   /// Creates the replacer; FormParserClass makes its form parser, UnitName is the uses-clause
@@ -83,9 +65,13 @@ class TComponentReplacer {
 
   /// Maps OldName to NewName; an OldName already mapped (in any letter case) keeps its first
   /// mapping, though NewName is still appended to the new names.
-  void AddClass(const std::string& OldName, const std::string& NewName);
+  void AddClass(const std::string& OldName, const std::string& NewName) {
+    FClassMap.AddClass(OldName, NewName);
+  }
   /// Looks Name up without regard to case; on a hit NewName is the new name as it was added.
-  bool FindClass(std::string_view Name, std::string& NewName) const;
+  bool FindClass(std::string_view Name, std::string& NewName) const {
+    return FClassMap.FindClass(Name, NewName);
+  }
   /// The text written in place of a mapped identifier OldName; the base gives NewName.
   virtual void GetReplacementText(const std::string& OldName, const std::string& NewName,
                                   std::string& Text);
@@ -99,17 +85,17 @@ class TComponentReplacer {
   /// Checks the whole undo file before copying anything: false for a line without a backup or
   /// a backup that is missing; EFOpenError when the file cannot be read; ERunLocked while a run
   /// works there; EUndoFileError, unless ForceRestore, for a line that is no pair a run made
-  /// (note [restore targets], Backup.cpp). A file that cannot be copied back does not stop the
-  /// others; RestoreFailures names each.
+  /// (note [restore targets], BackupStore.cpp). A file that cannot be copied back does not stop
+  /// the others; RestoreFailures names each.
   bool Restore(const std::string& UndoFile);
-  /// Lets Restore copy lines that are no pair a run made (note [restore targets], Backup.cpp).
-  void SetForceRestore(bool Force) { FForceRestore = Force; }
+  /// Lets Restore copy lines that are no pair a run made (note [restore targets]).
+  void SetForceRestore(bool Force) { FBackups.SetForceRestore(Force); }
   /// What the last Restore could not tidy up (a side file it failed to remove), one line each.
-  const std::vector<std::string>& RestoreNotes() const { return FRestoreNotes; }
+  const std::vector<std::string>& RestoreNotes() const { return FBackups.RestoreNotes(); }
   /// Why the last Restore returned false: each file it could not restore (or whose backup is
   /// missing) with the reason, in undo-file order.
   const std::vector<std::pair<std::string, std::string>>& RestoreFailures() const {
-    return FRestoreFailures;
+    return FBackups.RestoreFailures();
   }
 
   /// The options of the runs (shared, not owned).
@@ -121,7 +107,7 @@ class TComponentReplacer {
   /// The work list of the current run.
   TStringList& Files() { return FFiles; }
   /// Undo entries of the last run: original=backup.
-  TStringList& UndoList() { return FUndoList; }
+  TStringList& UndoList() { return FBackups.UndoList(); }
   /// DatabaseName values of the last run: value=Root.Object.
   TStringList& Databases() { return FDatabases; }
   /// Files the current (or last) run rewrote with a difference.
@@ -131,18 +117,20 @@ class TComponentReplacer {
   /// The form parser that rewrites form objects.
   TFormParser& FormParser() { return *FFormParser; }
   /// Number of old class names in the class map.
-  int ClassCount() const { return static_cast<int>(FOldClasses.size()); }
+  int ClassCount() const { return FClassMap.Count(); }
   /// Number of new names added (duplicates of ignored pairs included).
-  int NewClassCount() const { return static_cast<int>(FNewClasses.size()); }
+  int NewClassCount() const { return FClassMap.NewCount(); }
 
   // Pascal unit rewriting
 
   /// Reads Bytes (the rest of a file) as text: the encoding comes from the byte-order mark, the
   /// text is held as 8-bit text (UTF-16LE as UTF-8) without the mark.
-  static void ReadText(std::string_view Bytes, Encoding& Enc, std::string& Text);
+  static void ReadText(std::string_view Bytes, Encoding& Enc, std::string& Text) {
+    TUnitRewriter::ReadText(Bytes, Enc, Text);
+  }
   /// Rewrites the Pascal source Text of FileName into OutName in Enc: mapped class names
-  /// replaced, the uses addition made, form files of resource directives appended to FFiles.
-  /// Logs the count; OutName is kept (and counted in FChangedFiles) only when it differs.
+  /// replaced, the uses addition made, form files of resource directives appended to Files().
+  /// Logs the count; OutName is kept (and counted in ChangedFiles) only when it differs.
   void RewriteUnit(const std::string& Text, const std::string& FileName, Encoding Enc,
                    const std::string& OutName);
   /// The comment step of RewriteUnit: finds the form file of a resource directive, or replaces
@@ -155,45 +143,36 @@ class TComponentReplacer {
   /// its component stream as ANSI text; any other file is read as text with ReadText. Raises
   /// EStreamError, naming FileName, for a malformed binary form.
   static void ReadForm(std::string_view Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
-                       bool& IsBinary, const std::string& FileName = {});
-  /// A form file read and turned into text (cut at its first NUL), as the rewriting takes it.
-  struct TFormText {
-    std::string Text;                   ///< the form as text
-    TRCData RC;                         ///< the resource header of a binary form
-    Encoding Enc = Encoding::Default;   ///< the encoding of a text form
-    bool IsBinary = false;              ///< the file is a binary form
-  };
+                       bool& IsBinary, const std::string& FileName = {}) {
+    TFormRewriter::ReadForm(Bytes, RC, Text, Enc, IsBinary, FileName);
+  }
   /// Reads the form file FileName (a step "read" of the run) into Form with ReadForm; raises
   /// EFOpenError when it cannot be read and EStreamError for a malformed binary form.
   void LoadForm(const std::string& FileName, TFormText& Form);
   /// Rewrites the form text Text (cut at its first NUL) into OutName: every object of a mapped
   /// class is converted by the form parser. Writes OutName (binary with RC's name, or text in
-  /// Enc) only when something changed, logs the count and counts the file in FChangedFiles.
+  /// Enc) only when something changed, logs the count and counts the file in ChangedFiles.
   void RewriteForm(const std::string& Text, const std::string& OutName, const TRCData& RC,
                    bool IsBinary, Encoding Enc);
-  /// The writing step of RewriteForm: OutName gets Out as a binary form or as text in Enc.
-  void SaveForm(const std::string& Out, const std::string& OutName, const TRCData& RC,
-                bool IsBinary, Encoding Enc);
-  /// Records in FDatabases, for every TDatabase object of the form file FileName, its
+  /// Records in Databases(), for every TDatabase object of the form file FileName, its
   /// DatabaseName value = Root.Object. Raises EFOpenError when the file cannot be read.
   void ScanDatabases(const std::string& FileName);
   /// ScanDatabases over a form already read.
-  void ScanDatabases(const TFormText& Form);
+  void ScanDatabases(const TFormText& Form) { TFormRewriter::ScanDatabases(Form, FDatabases); }
 
   // Backup, undo file and restore
 
   /// Name of the undo file in the backup folder.
-  static constexpr const char* UndoFileName = "RExpert.reu";
+  static constexpr const char* UndoFileName = TBackupStore::UndoFileName;
   /// Creates and locks the backup folder when backups are on and reads the undo file already
-  /// in it, retiring the entries of files changed since (note [backups across runs], Backup.cpp);
-  /// raises EFCreateError ("Failed to create directory." naming the folder), ERunLocked or
-  /// EUndoFileError.
+  /// in it, retiring the entries of files changed since (note [backups across runs],
+  /// BackupStore.cpp); raises EFCreateError ("Failed to create directory." naming the folder),
+  /// ERunLocked or EUndoFileError.
   void CreateBackupFolder();
-  /// Moves the earlier undo entries Entries of the undo file U, with their backups renamed,
-  /// into an undo file of their own (RExpert-<n>.reu) and rewrites U with the entries kept.
-  void RetireEntries(const std::string& U, const TStringList& Entries);
   /// Where the backup of the work-list file FileName goes in the current mode.
-  std::string BackupNameOf(const std::string& FileName) const;
+  std::string BackupNameOf(const std::string& FileName) const {
+    return FBackups.BackupNameOf(FileName);
+  }
   /// Copies the still unchanged FileName into the backup folder and notes the pair; a backup
   /// an earlier run's undo file lists for FileName, which is still as that run left it, is
   /// kept. Raises EFCreateError on failure.
@@ -203,13 +182,17 @@ class TComponentReplacer {
   void WriteUndoFile();
   /// Reads an undo file's lines into Lines; raises EFOpenError when it cannot be read and
   /// EUndoFileError when a line has no "=".
-  static void ReadUndoFile(const std::string& FileName, TStringList& Lines);
+  static void ReadUndoFile(const std::string& FileName, TStringList& Lines) {
+    TBackupStore::ReadUndoFile(FileName, Lines);
+  }
   /// Puts Source's content in place of Target by a copy beside it renamed over it, keeping
   /// Target's permissions; false with Err when Target was left as it was. With MoveSource
   /// (Source is a file of the run's own) and both on one volume, Source itself is renamed
   /// over Target. A link stays a link: the file it leads to is replaced.
   static bool ReplaceFileAtomic(const std::string& Source, const std::string& Target,
-                                std::string* Err = nullptr, bool MoveSource = false);
+                                std::string* Err = nullptr, bool MoveSource = false) {
+    return TBackupStore::ReplaceFileAtomic(Source, Target, Err, MoveSource);
+  }
 
   // Replace run
 
@@ -229,116 +212,67 @@ class TComponentReplacer {
   void ReplaceOriginals(const std::string& T);
   /// The folder below T into which FileName is rewritten: its folder relative to Directory
   /// (folder mode) or to the project's folder (project mode); empty for a flat file.
-  std::string RelativeFolderOf(const std::string& FileName) const;
+  std::string RelativeFolderOf(const std::string& FileName) const {
+    return vkr::RelativeFolderOf(*FOptions, FileName);
+  }
   /// A dry run rewrites into the temporary folder only: no backup, nothing of the user's is
   /// replaced, no undo file.
   void SetDryRun(bool DryRun) { FDryRun = DryRun; }
   /// Sends the run's log to FileName instead of "Wiz_Log.txt" (empty: the usual place).
   void SetLogFileName(const std::string& FileName) { FLogFileOverride = FileName; }
+  /// What the last run did: files, warnings, failures, skipped units, log and undo file.
+  const TReplaceResult& Result() const { return FResult; }
   /// The log file of the last run with a log; empty without.
-  const std::string& LogFileName() const { return FLogFileName; }
+  const std::string& LogFileName() const { return FResult.LogFile; }
   /// The undo file the last run wrote; empty without.
-  const std::string& UndoFilePath() const { return FUndoFilePath; }
+  const std::string& UndoFilePath() const { return FResult.UndoFile; }
   /// Work-list files of the last run in processing order, with whether each changed.
-  const std::vector<std::pair<std::string, bool>>& ProcessedFiles() const { return FProcessed; }
+  std::vector<std::pair<std::string, bool>> ProcessedFiles() const;
   /// Feeds Report (not owned; null: none) with what the rewriting decides, from the next
   /// rewriting on; the log stays as it is.
   void SetReport(TConversionReport* Report);
   /// The report being fed, or null.
   TConversionReport* Report() const { return FReport; }
   /// Changed files of the last run that could not be put in place, with the reason.
-  const std::vector<std::pair<std::string, std::string>>& FailedFiles() const { return FFailed; }
+  const std::vector<std::pair<std::string, std::string>>& FailedFiles() const {
+    return FResult.Failed;
+  }
   /// Chosen units of the last run that were not on disk and were skipped (SkipMissing).
-  const std::vector<std::string>& SkippedFiles() const { return FSkipped; }
+  const std::vector<std::string>& SkippedFiles() const { return FResult.Skipped; }
 
  protected:
-  /// Rewrite into the temporary folder only.
-  bool FDryRun = false;
-  /// Restore lines that are no pair a run made as well.
-  bool FForceRestore = false;
-  /// The folder locks of the current run.
-  TRunLocks FLocks;
-  /// Sums of the files of earlier undo entries kept by this run, as found at its start.
-  std::map<std::string, TContentSum> FKeptSums;
-  /// Sums of the work-list files as this run read them.
-  std::map<std::string, TContentSum> FInputSums;
-  /// Sums of the rewritten files of this run that changed.
-  std::map<std::string, TContentSum> FOutputSums;
-  /// The sum of the output the last rewriting wrote.
-  TContentSum FLastOutputSum;
-  /// The run keeps sums of what it reads and writes (it writes an undo file).
-  bool FKeepSums = true;
-  /// What the last Restore could not tidy up.
-  std::vector<std::string> FRestoreNotes;
-  /// Files the last Restore could not restore, with the reason.
-  std::vector<std::pair<std::string, std::string>> FRestoreFailures;
-  /// Chosen units of the last run skipped as not on disk.
-  std::vector<std::string> FSkipped;
-  /// Where the log goes when set.
-  std::string FLogFileOverride;
-  /// The log file of the current run.
-  std::string FLogFileName;
-  /// The undo file written by the current run.
-  std::string FUndoFilePath;
-  /// Entries of the undo file found in the backup folder at the start of the run.
-  TStringList FPreviousUndo;
-  /// The current run's files as processed, with whether each changed.
-  std::vector<std::pair<std::string, bool>> FProcessed;
-  /// Files not put in place, with the reason.
-  std::vector<std::pair<std::string, std::string>> FFailed;
-  /// The conversion report being fed (not owned), or null.
-  TConversionReport* FReport = nullptr;
-  /// Line of the comment ProcessComment is working on, for the report.
-  int FReportLine = 1;
   /// Text of forms, at most, that the pre-scan keeps for the rewriting (note [forms read
   /// once] in ReplaceRun.cpp).
   std::size_t FKeptFormBytes = 8u << 20;
-  /// Folders the current run has made or found (temporary and backup trees), so that each is
-  /// asked for once per run rather than once per file.
-  std::set<std::string> FMadeDirs;
-  /// During a run, the last folder listed to find a form file by letter case, and its entries;
-  /// the run writes nothing into the users' folders before its end, so a listing holds for the
-  /// whole run. Outside a run every look-up lists afresh.
-  bool FKeepListing = false;
-  /// The folder FListedEntries lists; empty for none.
-  std::string FListedDir;
-  /// The entries of FListedDir.
-  std::vector<TDirEntry> FListedEntries;
 
- public:
+ private:
+  friend class TReplaceRun;
 
- protected:
-  /// An old class name of the class map with the index of its new name in FNewClasses.
-  struct TClassEntry {
-    std::string OldName;  ///< as added
-    int NewIndex = 0;     ///< index into FNewClasses
-  };
-
-  /// Old class names, sorted without regard to case, each unique in that sense.
-  std::vector<TClassEntry> FOldClasses;
-  /// New class names in the order the pairs were added; duplicates kept.
-  std::vector<std::string> FNewClasses;
-  /// The buckets (by a hash blind to letter case) that hold an old class name; a name in an
-  /// empty bucket is no old class name.
-  std::bitset<1024> FClassBuckets;
-  /// The work list: full file names, units first, form files appended as found.
+  TClassMap FClassMap;
+  // The work list: full file names, units first, form files appended as found.
   TStringList FFiles;
-  /// The run's log.
   TLogWriter FLog;
-  /// Files the current run rewrote with a difference.
+  // Files the current run rewrote with a difference.
   std::int32_t FChangedFiles = 0;
-  /// Undo entries of the current run: original=backup.
-  TStringList FUndoList;
-  /// DatabaseName value = Root.DatabaseObject.
+  // DatabaseName value = Root.DatabaseObject.
   TStringList FDatabases;
-  /// Rewrites the form objects of mapped classes.
   std::unique_ptr<TFormParser> FFormParser;
-  /// The uses-clause unit name, upper-cased.
-  std::string FUnitName;
-  /// Inserted after FUnitName in a uses clause, as given.
-  std::string FUsesAddition;
-  /// The shared options (not owned).
-  TReplaceOptions* FOptions;
+  std::string FUnitName;      // upper-cased
+  std::string FUsesAddition;  // as given
+  TReplaceOptions* FOptions;  // shared, not owned
+  bool FDryRun = false;
+  // The folder locks of the current run.
+  TRunLocks FLocks;
+  // Folders the current run has made or found (temporary and backup trees), so that each is
+  // asked for once per run rather than once per file.
+  std::set<std::string> FMadeDirs;
+  TFormFileLookup FForms;
+  TBackupStore FBackups;
+  std::string FLogFileOverride;
+  TConversionReport* FReport = nullptr;  // not owned
+  TReplaceResult FResult;
+  // What the last rewriting of a file produced.
+  TRewriteOutcome FLastRewrite;
 };
 
 }  // namespace vkr

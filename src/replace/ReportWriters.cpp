@@ -128,6 +128,57 @@ std::string ShownPath(const std::string& FileName, const std::string& Base) {
   return Sep == '/' || Sep == '\\' ? FileName.substr(Base.size() + 1) : FileName;
 }
 
+namespace {
+
+// The replacements and uses additions of the unit F, as JSON members.
+void UnitToJson(const TReportFile& F, std::string& J) {
+  J += ",\n      \"replacements\": [";
+  for (size_t I = 0; I < F.Replacements.size(); ++I) {
+    const TReportReplacement& X = F.Replacements[I];
+    J += I ? ",\n        " : "\n        ";
+    J += "{\"line\": " + std::to_string(X.Line) + ", \"old\": " + JsonString(X.OldText) +
+         ", \"new\": " + JsonString(X.NewText) + "}";
+  }
+  J += F.Replacements.empty() ? "]" : "\n      ]";
+  J += ",\n      \"usesAdditions\": [";
+  for (size_t I = 0; I < F.UsesAdditions.size(); ++I) {
+    const TReportUsesAddition& U = F.UsesAdditions[I];
+    J += I ? ",\n        " : "\n        ";
+    J += "{\"line\": " + std::to_string(U.Line) + ", \"after\": " + JsonString(U.After) +
+         ", \"units\": [";
+    for (size_t K = 0; K < U.Units.size(); ++K) J += (K ? ", " : "") + JsonString(U.Units[K]);
+    J += "]}";
+  }
+  J += F.UsesAdditions.empty() ? "]" : "\n      ]";
+}
+
+// The objects of the form file F, as a JSON member.
+void FormToJson(const TReportFile& F, std::string& J) {
+  J += ",\n      \"objects\": [";
+  for (size_t I = 0; I < F.Objects.size(); ++I) {
+    const TReportObject& O = F.Objects[I];
+    J += I ? ",\n        " : "\n        ";
+    J += "{\"line\": " + std::to_string(O.Line) + ", \"name\": " + JsonString(O.Name) +
+         ", \"oldClass\": " + JsonString(O.OldClass) + ", \"newClass\": " + JsonString(O.NewClass) +
+         ", \"converted\": " + (O.Converted ? "true" : "false");
+    J += ",\n          \"properties\": [";
+    for (size_t K = 0; K < O.Properties.size(); ++K) {
+      const TReportProperty& P = O.Properties[K];
+      J += K ? ",\n            " : "\n            ";
+      J += "{\"name\": " + JsonString(P.Name) + ", \"value\": " + JsonString(P.Value) +
+           ", \"action\": \"" + PropertyActionName(P.Action) +
+           "\", \"outputs\": " + NameValueList(P.Outputs);
+      if (!P.Reason.empty()) J += ", \"reason\": " + JsonString(P.Reason);
+      J += "}";
+    }
+    J += O.Properties.empty() ? "]" : "\n          ]";
+    J += ",\n          \"added\": " + NameValueList(O.Added) + "}";
+  }
+  J += F.Objects.empty() ? "]" : "\n      ]";
+}
+
+}  // namespace
+
 std::string ReportToJson(const TConversionReport& R, const std::string& Base) {
   const TTotals T = Totals(R);
   std::string J = "{\n  \"mode\": " + JsonString(R.Mode()) + ",\n";
@@ -151,49 +202,10 @@ std::string ReportToJson(const TConversionReport& R, const std::string& Base) {
     J += "\"file\": " + JsonString(ShownPath(F.FileName, Base)) + ", \"kind\": " +
          (F.IsForm ? (F.IsBinary ? "\"binary form\"" : "\"text form\"") : "\"unit\"") +
          ", \"changed\": " + (F.Changed ? "true" : "false");
-    if (!F.IsForm) {
-      J += ",\n      \"replacements\": [";
-      for (size_t I = 0; I < F.Replacements.size(); ++I) {
-        const TReportReplacement& X = F.Replacements[I];
-        J += I ? ",\n        " : "\n        ";
-        J += "{\"line\": " + std::to_string(X.Line) + ", \"old\": " + JsonString(X.OldText) +
-             ", \"new\": " + JsonString(X.NewText) + "}";
-      }
-      J += F.Replacements.empty() ? "]" : "\n      ]";
-      J += ",\n      \"usesAdditions\": [";
-      for (size_t I = 0; I < F.UsesAdditions.size(); ++I) {
-        const TReportUsesAddition& U = F.UsesAdditions[I];
-        J += I ? ",\n        " : "\n        ";
-        J += "{\"line\": " + std::to_string(U.Line) + ", \"after\": " + JsonString(U.After) +
-             ", \"units\": [";
-        for (size_t K = 0; K < U.Units.size(); ++K) J += (K ? ", " : "") + JsonString(U.Units[K]);
-        J += "]}";
-      }
-      J += F.UsesAdditions.empty() ? "]" : "\n      ]";
-    } else {
-      J += ",\n      \"objects\": [";
-      for (size_t I = 0; I < F.Objects.size(); ++I) {
-        const TReportObject& O = F.Objects[I];
-        J += I ? ",\n        " : "\n        ";
-        J += "{\"line\": " + std::to_string(O.Line) + ", \"name\": " + JsonString(O.Name) +
-             ", \"oldClass\": " + JsonString(O.OldClass) +
-             ", \"newClass\": " + JsonString(O.NewClass) +
-             ", \"converted\": " + (O.Converted ? "true" : "false");
-        J += ",\n          \"properties\": [";
-        for (size_t K = 0; K < O.Properties.size(); ++K) {
-          const TReportProperty& P = O.Properties[K];
-          J += K ? ",\n            " : "\n            ";
-          J += "{\"name\": " + JsonString(P.Name) + ", \"value\": " + JsonString(P.Value) +
-               ", \"action\": \"" + PropertyActionName(P.Action) +
-               "\", \"outputs\": " + NameValueList(P.Outputs);
-          if (!P.Reason.empty()) J += ", \"reason\": " + JsonString(P.Reason);
-          J += "}";
-        }
-        J += O.Properties.empty() ? "]" : "\n          ]";
-        J += ",\n          \"added\": " + NameValueList(O.Added) + "}";
-      }
-      J += F.Objects.empty() ? "]" : "\n      ]";
-    }
+    if (!F.IsForm)
+      UnitToJson(F, J);
+    else
+      FormToJson(F, J);
     J += "}";
   }
   J += R.Files().empty() ? "]\n}\n" : "\n  ]\n}\n";

@@ -93,8 +93,9 @@ inline constexpr const char* SNo = "&No";
 // --- Log entries of the file rewriting ---
 inline constexpr const char* SNoChanges = "No changes";
 inline constexpr const char* SChangesCount = "%d change(s)";
+inline constexpr const char* SLogWarning = "Warning: %s";
 inline constexpr const char* SObjectNotConverted =
-    "Warning: object %s of class %s could not be converted; only its class name was replaced.";
+    "object %s of class %s could not be converted; only its class name was replaced.";
 
 // --- Backup, undo file, restore and the replace run ---
 inline constexpr const char* SLogCreatingBackupFolder = "Creating backup folder";

@@ -1,13 +1,11 @@
-// Form file rewriting: binary forms through their text, every object of a mapped class handed to
-// the form parser and written back in its new form; and the DatabaseName pre-scan.
-#include <algorithm>
-#include <cstdio>
-#include <memory>
-#include <vector>
+#include "replace/FormRewriter.h"
 
-#include "parsing/PasParser.h"
+#include <algorithm>
+#include <memory>
+
+#include "parsing/FormParser.h"
+#include "platform/Exception.h"
 #include "platform/FaultInjection.h"
-#include "platform/FileSystem.h"
 #include "platform/FormResource.h"
 #include "platform/ObjectBinaryToText.h"
 #include "platform/ObjectTextToBinary.h"
@@ -20,7 +18,9 @@
 namespace vkr {
 namespace {
 
-bool IsIndentChar(char c) { return c == ' ' || c == '\t'; }
+bool IsIndentChar(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // see note [layout around a converted object]:
 // The form parser writes a converted object with its own indentation in front of the first line
@@ -48,12 +48,17 @@ size_t ResumeOffset(const std::string& Text, size_t Base, int Pos) {
 
 }  // namespace
 
-void TComponentReplacer::ReadForm(std::string_view Bytes, TRCData& RC, std::string& Text,
-                                  Encoding& Enc, bool& IsBinary, const std::string& FileName) {
+TFormRewriter::TFormRewriter(TComponentReplacer& Owner, TFileSystem& Fs, bool KeepSums)
+    : FOwner(Owner), FFs(Fs), FReport(Owner.Report()), FKeepSums(KeepSums) {}
+
+void TFormRewriter::ReadForm(std::string_view Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
+                             bool& IsBinary, const std::string& FileName) {
   IsBinary = IsBinaryForm(Bytes);
   Enc = Encoding::Default;
   if (!IsBinary) {
-    ReadText(Bytes, Enc, Text);
+    TDecodedText decoded = DecodeText(Bytes);
+    Enc = decoded.Enc;
+    Text = std::move(decoded.Text);
     return;
   }
   TFormResourceHeader header = ReadFormResourceHeader(Bytes, FileName);
@@ -62,101 +67,105 @@ void TComponentReplacer::ReadForm(std::string_view Bytes, TRCData& RC, std::stri
   Text = ObjectBinaryToText(Bytes.substr(header.DataOffset), FileName, header.DataOffset);
 }
 
-void TComponentReplacer::RewriteForm(const std::string& Text, const std::string& OutName,
-                                     const TRCData& RC, bool IsBinary, Encoding Enc) {
-  int changes = 0;
-  int depth = -1;
-  size_t objPos = 0;
-  size_t outPos = 0;
-  TFormObject obj;
-  std::string out;
-  out.reserve(Text.size() + Text.size() / 8);
+TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::string& OutName,
+                                       const TRCData& RC, bool IsBinary, Encoding Enc) {
+  FOut.reserve(Text.size() + Text.size() / 8);
   TPasParser parser(Text);
   // The scanner and the form parser both work on this one text; after a converted object the
-  // scan resumes behind it (at Base) rather than on a copy of the rest.
-  const std::string& text = parser.Text();
-  size_t base = 0;
-  std::vector<std::string> warnings;
-  std::string objText, newName;
-  // Lines of the text up to Counted, for the report's line numbers.
-  int linesBefore = 0;
-  size_t counted = 0;
-  auto lineAt = [&](size_t Offset) {
-    linesBefore += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
-                                               text.begin() + static_cast<std::ptrdiff_t>(Offset), '\n'));
-    counted = Offset;
-    return linesBefore + 1;
-  };
+  // scan resumes behind it (at FBase) rather than on a copy of the rest.
+  FText = &parser.Text();
   if (FReport) FReport->FormFile(IsBinary);
 
   for (int code = parser.GetNext(); code != tkEnd; code = parser.GetNext()) {
     const std::string_view token = parser.Token();
     switch (code) {
       case tkIdent:
-        if (obj.NameExpected) {
-          obj.Name = token;
-          obj.NameExpected = false;
-          obj.TypeExpected = true;
-        } else if (obj.TypeExpected) {
-          obj.TypeName = token;
-          obj.TypeExpected = false;
-          if (FindClass(obj.TypeName, newName)) {
-            const std::string& orig = obj.TypeName;
-            objText = newName;
-            FFormParser->NewClassName = newName;
-            int pos = static_cast<int>(objPos) + 1;
-            const int line = FReport ? lineAt(objPos) : 0;
-            if (FFormParser->Parse(text, "<object>", pos)) {
-              ++changes;
-              FFormParser->WriteObject(depth, objText);
-              if (FReport) FReport->ObjectConverted(line, obj.Name, orig, newName, *FFormParser);
-              out.resize(outPos);
-              DropLineIndent(out);  // see note [layout around a converted object]
-              base = ResumeOffset(text, base, pos);
-              parser.Seek(base);
-              --depth;  // the parse consumed the object's END
-            } else {
-              // Only the class name changes; that is a change of the file all the same, so the
-              // output does not depend on whether another object of the file was converted.
-              ++changes;
-              warnings.push_back(Format(res::SObjectNotConverted, obj.Name.c_str(), orig.c_str()));
-              if (FReport) FReport->ObjectNotConverted(line, obj.Name, orig, newName);
-            }
-            out += objText;
-            continue;
-          }
-        }
+        if (OnIdent(parser, token)) continue;
         break;
       case kwEnd:
-        --depth;
+        --FDepth;
         break;
       case kwInherited:
       case kwInline:
       case kwItem:
-        ++depth;
+        ++FDepth;
         break;
       case kwObject:
-        obj.NameExpected = true;
-        objPos = parser.PrevPos();
-        outPos = out.size();
-        ++depth;
+        FObj.NameExpected = true;
+        FObjPos = parser.PrevPos();
+        FOutPos = FOut.size();
+        ++FDepth;
         break;
       default:
         break;
     }
-    out += token;
+    FOut += token;
   }
 
-  FLog.WriteLine(ChangesEntry(changes));
-  for (const std::string& w : warnings) FLog.WriteLine(w);
-  if (changes > 0) {
-    SaveForm(out, OutName, RC, IsBinary, Enc);
-    ++FChangedFiles;
+  TLogWriter& log = FOwner.Log();
+  log.WriteLine(ChangesEntry(FChanges));
+  for (const std::string& w : FWarnings) log.WriteLine(Format(res::SLogWarning, w.c_str()));
+  TRewriteOutcome outcome;
+  outcome.Changes = FChanges;
+  outcome.Warnings = std::move(FWarnings);
+  if (FChanges > 0) {
+    outcome.Sum = Save(FOut, OutName, RC, IsBinary, Enc);
+    outcome.Changed = true;
+  }
+  return outcome;
+}
+
+bool TFormRewriter::OnIdent(TPasParser& Parser, std::string_view Token) {
+  if (FObj.NameExpected) {
+    FObj.Name = Token;
+    FObj.NameExpected = false;
+    FObj.TypeExpected = true;
+    return false;
+  }
+  if (!FObj.TypeExpected) return false;
+  FObj.TypeName = Token;
+  FObj.TypeExpected = false;
+  if (!FOwner.FindClass(FObj.TypeName, FNewName)) return false;
+  ConvertObject(Parser, FNewName);
+  FOut += FObjText;
+  return true;
+}
+
+void TFormRewriter::ConvertObject(TPasParser& Parser, const std::string& NewName) {
+  const std::string& orig = FObj.TypeName;
+  TFormParser& formParser = FOwner.FormParser();
+  FObjText = NewName;
+  formParser.NewClassName = NewName;
+  int pos = static_cast<int>(FObjPos) + 1;
+  const int line = FReport ? LineAt(FObjPos) : 0;
+  if (formParser.Parse(*FText, "<object>", pos)) {
+    ++FChanges;
+    formParser.WriteObject(FDepth, FObjText);
+    if (FReport) FReport->ObjectConverted(line, FObj.Name, orig, NewName, formParser);
+    FOut.resize(FOutPos);
+    DropLineIndent(FOut);  // see note [layout around a converted object]
+    FBase = ResumeOffset(*FText, FBase, pos);
+    Parser.Seek(FBase);
+    --FDepth;  // the parse consumed the object's END
+  } else {
+    // Only the class name changes; that is a change of the file all the same, so the output
+    // does not depend on whether another object of the file was converted.
+    ++FChanges;
+    FWarnings.push_back(Format(res::SObjectNotConverted, FObj.Name.c_str(), orig.c_str()));
+    if (FReport) FReport->ObjectNotConverted(line, FObj.Name, orig, NewName);
   }
 }
 
-void TComponentReplacer::SaveForm(const std::string& Out, const std::string& OutName,
-                                  const TRCData& RC, bool IsBinary, Encoding Enc) {
+int TFormRewriter::LineAt(size_t Offset) {
+  const auto begin = FText->begin();
+  FLinesBefore += static_cast<int>(std::count(begin + static_cast<std::ptrdiff_t>(FCounted),
+                                              begin + static_cast<std::ptrdiff_t>(Offset), '\n'));
+  FCounted = Offset;
+  return FLinesBefore + 1;
+}
+
+TContentSum TFormRewriter::Save(const std::string& Out, const std::string& OutName,
+                                const TRCData& RC, bool IsBinary, Encoding Enc) {
   // The whole file is made before OutName is created, so a form that cannot be converted back
   // leaves no half-written file behind.
   std::string bytes;
@@ -166,37 +175,33 @@ void TComponentReplacer::SaveForm(const std::string& Out, const std::string& Out
     bytes = GetPreamble(Enc);
     bytes += GetBytes(Enc, Out);
   }
-  if (FKeepSums) FLastOutputSum = SumOf(bytes);
+  TContentSum sum;
+  if (FKeepSums) sum = SumOf(bytes);
   std::string err;
-  std::unique_ptr<TWriteFile> file = FileSystem().CreateFile(OutName, &err);
+  std::unique_ptr<TWriteFile> file = FFs.CreateFile(OutName, &err);
   if (!file) throw EFCreateError("Cannot create file \"" + OutName + "\". " + err);
   if (!file->Write(bytes, &err) || !file->Close(&err)) {
     file->Close();
-    FileSystem().RemoveFile(OutName);
+    FFs.RemoveFile(OutName);
     throw EWriteError("Cannot write file \"" + OutName + "\". " + err);
   }
+  return sum;
 }
 
-void TComponentReplacer::LoadForm(const std::string& FileName, TFormText& Form) {
+void TFormRewriter::Load(const std::string& FileName, TFormText& Form, TContentSum* InputSum) {
   std::string bytes, err;
   {
     TFaultStepScope step(TFaultStep::Read);
-    if (!FileSystem().ReadFile(FileName, bytes, &err))
+    if (!FFs.ReadFile(FileName, bytes, &err))
       throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), err.c_str()));
   }
-  if (FKeepSums) FInputSums[FileName] = SumOf(bytes);
+  if (InputSum) *InputSum = SumOf(bytes);
   ReadForm(bytes, Form.RC, Form.Text, Form.Enc, Form.IsBinary, FileName);
   size_t nul = Form.Text.find('\0');
   if (nul != std::string::npos) Form.Text.resize(nul);
 }
 
-void TComponentReplacer::ScanDatabases(const std::string& FileName) {
-  TFormText form;
-  LoadForm(FileName, form);
-  ScanDatabases(form);
-}
-
-void TComponentReplacer::ScanDatabases(const TFormText& Form) {
+void TFormRewriter::ScanDatabases(const TFormText& Form, TStringList& Databases) {
   // The class name below is an identifier token of the text, so a text without it has no
   // TDatabase object, and most forms are passed over without being tokenized.
   if (Form.Text.find("TDatabase") == std::string::npos) return;
@@ -207,9 +212,8 @@ void TComponentReplacer::ScanDatabases(const TFormText& Form) {
   for (int code = parser.GetNext(); code != tkEnd; code = parser.GetNext()) {
     switch (code) {
       case tkString:
-        if (obj.TypeName == "TDatabase" && obj.PropName == "DatabaseName") {
-          FDatabases.SetValue(parser.Token(), root + "." + obj.Name);
-        }
+        if (obj.TypeName == "TDatabase" && obj.PropName == "DatabaseName")
+          Databases.SetValue(parser.Token(), root + "." + obj.Name);
         break;
       case tkIdent: {
         std::string token(parser.Token());

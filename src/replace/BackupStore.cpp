@@ -1,4 +1,6 @@
-// Backup copies, the undo file and the restore from it.
+#include "replace/BackupStore.h"
+
+// Note [backups across runs] and note [mirrored outputs] below describe the backup folder.
 //
 // Note [backups across runs]
 // The wizard proposes the same backup folder on every run, an application that uses both
@@ -34,7 +36,6 @@
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "replace/Replacer.h"
-#include "replace/RunLock.h"
 #include "resources/RExpertRes.h"
 #include "util/ContentSum.h"
 #include "util/FileUtils.h"
@@ -79,7 +80,8 @@ bool InUndoFolder(const std::string& UndoFile, const std::string& Backup) {
 // A backup recorded as Backup that is not there, looked for below the folder of UndoFile (the
 // backup folder was moved or copied with its undo file): the longest tail of Backup's path
 // found there, so that mirrored folders decide before a bare file name; empty when none is.
-std::string FindMovedBackup(const std::string& UndoFile, const std::string& Backup) {
+std::string FindMovedBackup(TFileSystem& Fs, const std::string& UndoFile,
+                            const std::string& Backup) {
   const TPathRules& Rules = NativePathRules();
   std::string Dir = ExtractFileDir(UndoFile);
   std::vector<std::string> Parts;
@@ -102,7 +104,7 @@ std::string FindMovedBackup(const std::string& UndoFile, const std::string& Back
     for (std::size_t I = First; I < Parts.size(); ++I)
       Tail = Tail.empty() ? Parts[I] : JoinPath(Tail, Parts[I]);
     std::string Candidate = Dir.empty() ? Tail : JoinPath(Dir, Tail);
-    if (Candidate != Backup && FileSystem().FileExists(Candidate)) return Candidate;
+    if (Candidate != Backup && Fs.FileExists(Candidate)) return Candidate;
   }
   return {};
 }
@@ -120,7 +122,8 @@ std::string FindMovedBackup(const std::string& UndoFile, const std::string& Back
 // Whether Source and the folder of Target lie on one volume of the disk, so that a rename
 // from one to the other is possible (never for paths held only in memory).
 bool OnOneVolume(const std::string& Source, const std::string& Target) {
-  struct stat A {}, B {};
+  struct stat A {
+  }, B{};
   const std::string Dir = ExtractFileDir(Target);
   return ::stat(Source.c_str(), &A) == 0 && ::stat(Dir.empty() ? "." : Dir.c_str(), &B) == 0 &&
          A.st_dev == B.st_dev;
@@ -139,9 +142,9 @@ bool IsLinkOnDisk(const std::string& Path) {
 
 // Writes Text to Path by a file beside it renamed over it: the file it replaces (an undo file,
 // the only record of the backups) is never left half written. Raises EFCreateError.
-void WriteWhole(const std::string& Path, const std::string& Text, const char* FailFormat) {
+void WriteWhole(TFileSystem& Fs, const std::string& Path, const std::string& Text,
+                const char* FailFormat) {
   std::string Tmp = SideName(Path), Err;
-  auto& Fs = FileSystem();
   if (!Fs.WriteFile(Tmp, Text, &Err) || !Fs.RenameFile(Tmp, Path, &Err)) {
     if (Fs.Stat(Tmp) != TFileKind::None) Fs.RemoveFile(Tmp);
     throw EFCreateError(Format(FailFormat, Path.c_str(), Err.c_str()));
@@ -154,9 +157,9 @@ std::string SumsFileOf(const std::string& U) {
 }
 
 // The sums of the file FileName now; false when it cannot be read (gone, or no file).
-bool CurrentSum(const std::string& FileName, TContentSum& Sum) {
+bool CurrentSum(TFileSystem& Fs, const std::string& FileName, TContentSum& Sum) {
   std::string Bytes;
-  if (!FileSystem().ReadFile(FileName, Bytes)) return false;
+  if (!Fs.ReadFile(FileName, Bytes)) return false;
   Sum = SumOf(Bytes);
   return true;
 }
@@ -184,11 +187,11 @@ std::string RetiredName(const std::string& B, int N) {
 
 }  // namespace
 
-std::string TComponentReplacer::RelativeFolderOf(const std::string& FileName) const {
+std::string RelativeFolderOf(const TReplaceOptions& Options, const std::string& FileName) {
   const TPathRules& Rules = NativePathRules();
   std::string Base;
-  if (FOptions->Dest == sdFolder) {
-    Base = FOptions->Directory;
+  if (Options.Dest == sdFolder) {
+    Base = Options.Directory;
   } else {
     std::string Project = TIDEUtils::GetProjectFileName();
     if (Project.empty()) return {};
@@ -216,7 +219,7 @@ std::string TComponentReplacer::RelativeFolderOf(const std::string& FileName) co
   return Out;
 }
 
-void TComponentReplacer::ReadUndoFile(const std::string& FileName, TStringList& Lines) {
+void TBackupStore::ReadUndoFile(const std::string& FileName, TStringList& Lines) {
   std::string Data, Err;
   if (!FileSystem().ReadFile(FileName, Data, &Err))
     throw EFOpenError(Format(res::SUndoFileUnreadable, FileName.c_str(), Err.c_str()));
@@ -231,42 +234,59 @@ void TComponentReplacer::ReadUndoFile(const std::string& FileName, TStringList& 
   }
 }
 
-void TComponentReplacer::CreateBackupFolder() {
+TBackupStore::TBackupStore(TReplaceOptions& Options, TLogWriter& Log, TRunLocks& Locks,
+                           std::set<std::string>& MadeDirs)
+    : FOptions(Options), FLog(Log), FLocks(Locks), FMadeDirs(MadeDirs) {}
+
+void TBackupStore::BeginRun(bool KeepSums) {
+  FKeepSums = KeepSums;
+  FUndoList.Clear();
+  FUndoFilePath.clear();
+  FInputSums.clear();
+  FOutputSums.clear();
+}
+
+void TBackupStore::CreateBackupFolder(TFileSystem& Fs, bool DryRun,
+                                      std::vector<std::string>& Warnings) {
   FPreviousUndo.Clear();
   FKeptSums.clear();
-  if (!FOptions->MakeBackup || FDryRun) return;
+  if (!FOptions.MakeBackup || DryRun) return;
   FLog.WriteLine(res::SLogCreatingBackupFolder);
   std::string Err = res::SNoBackupDir;
-  if (FOptions->BackupDir.empty() || !ForceDir(FOptions->BackupDir, FMadeDirs, Err))
+  if (FOptions.BackupDir.empty() || !ForceDir(FOptions.BackupDir, FMadeDirs, Err))
     throw EFCreateError(Format(res::SFailedCreateDirNamed, Err.c_str()));
-  FLocks.Lock(FOptions->BackupDir);
+  FLocks.Lock(FOptions.BackupDir);
   // An undo file we cannot read stops the run here, before any file is read or changed, since
   // going on could overwrite the only copies of the originals.
-  std::string U = JoinPath(FOptions->BackupDir, UndoFileName);
-  if (FileSystem().Stat(U) == TFileKind::None) return;
+  std::string U = JoinPath(FOptions.BackupDir, UndoFileName);
+  if (Fs.Stat(U) == TFileKind::None) return;
+  TStringList Retired;
+  ReadEarlierUndo(Fs, U, Retired);
+  if (Retired.Count() > 0) Warnings.push_back(RetireEntries(Fs, U, Retired));
+}
+
+void TBackupStore::ReadEarlierUndo(TFileSystem& Fs, const std::string& U, TStringList& Retired) {
   TStringList Earlier;
   ReadUndoFile(U, Earlier);
   TStringList Sums;
   std::string SumsText;
-  if (FileSystem().ReadFile(SumsFileOf(U), SumsText)) Sums.SetText(SumsText);
+  if (Fs.ReadFile(SumsFileOf(U), SumsText)) Sums.SetText(SumsText);
   // See note [backups across runs].
-  TStringList Retired;
   for (int I = 0; I < Earlier.Count(); ++I) {
     const std::string Name = Earlier.Names(I);
     TContentSum Now;
     const int At = Sums.IndexOfName(Name);
-    if (CurrentSum(Name, Now) && At >= 0 && SumListed(Sums.ValueFromIndex(At), Now)) {
+    if (CurrentSum(Fs, Name, Now) && At >= 0 && SumListed(Sums.ValueFromIndex(At), Now)) {
       FPreviousUndo.Add(Earlier[I]);
       FKeptSums[Name] = Now;
     } else {
       Retired.Add(Earlier[I]);
     }
   }
-  if (Retired.Count() > 0) RetireEntries(U, Retired);
 }
 
-void TComponentReplacer::RetireEntries(const std::string& U, const TStringList& Entries) {
-  auto& Fs = FileSystem();
+std::string TBackupStore::RetireEntries(TFileSystem& Fs, const std::string& U,
+                                        const TStringList& Entries) {
   const std::string Dir = ExtractFileDir(U);
   // The first number free for the undo file and for every renamed backup.
   int N = 1;
@@ -283,7 +303,7 @@ void TComponentReplacer::RetireEntries(const std::string& U, const TStringList& 
     // A backup the user removed has nothing left to keep; its line would only fail a restore.
     if (Fs.FileExists(B)) Lines.Add(Entries.Names(I) + "=" + RetiredName(B, N));
   }
-  WriteWhole(Old, Lines.Text(), res::SFailedWriteUndo);
+  WriteWhole(Fs, Old, Lines.Text(), res::SFailedWriteUndo);
   for (int I = 0; I < Entries.Count(); ++I) {
     const std::string B = Entries.ValueFromIndex(I);
     std::string Err;
@@ -291,18 +311,20 @@ void TComponentReplacer::RetireEntries(const std::string& U, const TStringList& 
       throw EFCreateError(
           Format(res::SFailedBackupCopy, B.c_str(), RetiredName(B, N).c_str(), Err.c_str()));
   }
-  WriteWhole(U, FPreviousUndo.Text(), res::SFailedWriteUndo);
-  FLog.WriteLine(Format(res::SLogRetiredBackups, Entries.Count(), Old.c_str()));
+  WriteWhole(Fs, U, FPreviousUndo.Text(), res::SFailedWriteUndo);
+  const std::string Entry = Format(res::SLogRetiredBackups, Entries.Count(), Old.c_str());
+  FLog.WriteLine(Entry);
+  return Entry;
 }
 
-std::string TComponentReplacer::BackupNameOf(const std::string& FileName) const {
-  std::string Dir = FOptions->BackupDir;
-  std::string Rel = RelativeFolderOf(FileName);
+std::string TBackupStore::BackupNameOf(const std::string& FileName) const {
+  std::string Dir = FOptions.BackupDir;
+  std::string Rel = RelativeFolderOf(FOptions, FileName);
   if (!Rel.empty()) Dir = JoinPath(Dir, Rel);
   return JoinPath(Dir, ExtractFileName(GetBackupFileName(FileName)));
 }
 
-void TComponentReplacer::BackupFile(const std::string& FileName) {
+void TBackupStore::BackupFile(TFileSystem& Fs, const std::string& FileName) {
   int Prev = FPreviousUndo.IndexOfName(FileName);
   if (Prev >= 0) {  // see note [backups across runs]
     FUndoList.SetValue(FileName, FPreviousUndo.ValueFromIndex(Prev));
@@ -318,13 +340,13 @@ void TComponentReplacer::BackupFile(const std::string& FileName) {
   // A failed copy stops the run: the original is replaced at the end of the run, and without
   // its copy there would be nothing to restore it from.
   std::string Err;
-  if (!FileSystem().CopyFile(FileName, B, &Err))
+  if (!Fs.CopyFile(FileName, B, &Err))
     throw EFCreateError(Format(res::SFailedBackupCopy, FileName.c_str(), B.c_str(), Err.c_str()));
   FUndoList.SetValue(FileName, B);
 }
 
-void TComponentReplacer::WriteUndoFile() {
-  std::string U = JoinPath(FOptions->BackupDir, UndoFileName);
+void TBackupStore::WriteUndoFile(TFileSystem& Fs) {
+  std::string U = JoinPath(FOptions.BackupDir, UndoFileName);
   TStringList All = FPreviousUndo;
   for (int I = 0; I < FUndoList.Count(); ++I) {
     std::string Name = FUndoList.Names(I);
@@ -347,19 +369,19 @@ void TComponentReplacer::WriteUndoFile() {
       Listed = Kept->second.ToString();
     } else {
       TContentSum Now;
-      if (CurrentSum(Name, Now)) Listed = Now.ToString();
+      if (CurrentSum(Fs, Name, Now)) Listed = Now.ToString();
     }
     if (!Listed.empty()) Sums.Add(Name + "=" + Listed);
   }
   TFaultStepScope Step(TFaultStep::WriteUndo);
   // The sums go first: an undo file never lists a file whose sums are older than its line.
-  WriteWhole(SumsFileOf(U), Sums.Text(), res::SFailedWriteUndo);
-  WriteWhole(U, All.Text(), res::SFailedWriteUndo);
+  WriteWhole(Fs, SumsFileOf(U), Sums.Text(), res::SFailedWriteUndo);
+  WriteWhole(Fs, U, All.Text(), res::SFailedWriteUndo);
   FUndoFilePath = U;
 }
 
-bool TComponentReplacer::ReplaceFileAtomic(const std::string& Source, const std::string& TargetName,
-                                           std::string* Err, bool MoveSource) {
+bool TBackupStore::ReplaceFileAtomic(const std::string& Source, const std::string& TargetName,
+                                     std::string* Err, bool MoveSource) {
   auto& Fs = FileSystem();
   // A link keeps being a link: the file it leads to gets the new content, in its own folder.
   std::string Target = TargetName;
@@ -396,30 +418,49 @@ bool TComponentReplacer::ReplaceFileAtomic(const std::string& Source, const std:
   return true;
 }
 
-bool TComponentReplacer::Restore(const std::string& UndoFile) {
+bool TBackupStore::Restore(TFileSystem& Fs, const std::string& UndoFile) {
   FRestoreNotes.clear();
   FRestoreFailures.clear();
   TRunLocks Locks;
   // The folder of the undo file is the backup folder a run into it would lock.
   const std::string UndoDir = ExtractFileDir(UndoFile).empty() ? "." : ExtractFileDir(UndoFile);
-  if (FileSystem().DirExists(UndoDir)) Locks.Lock(UndoDir);
+  if (Fs.DirExists(UndoDir)) Locks.Lock(UndoDir);
   std::string Data, Err;
-  if (!FileSystem().ReadFile(UndoFile, Data, &Err))
+  if (!Fs.ReadFile(UndoFile, Data, &Err))
     throw EFOpenError(Format(res::SUndoFileUnreadable, UndoFile.c_str(), Err.c_str()));
-  FFiles.SetText(Data);
-  struct Clear {
-    TStringList& L;
-    ~Clear() { L.Clear(); }
-  } ClearFiles{FFiles};
-  // Check pass: every backup must be there before anything is copied.
+  TStringList Lines;
+  Lines.SetText(Data);
   std::vector<std::string> Backups;
-  for (int I = 0; I < FFiles.Count(); ++I) {
-    const std::string Name = FFiles.Names(I);
-    std::string Backup = FFiles.Values(Name);
+  if (!CheckRestore(Fs, UndoFile, Lines, Backups)) return false;
+  for (int I = 0; I < Lines.Count(); ++I) {
+    const std::string Dir = ExtractFileDir(Lines.Names(I));
+    if (!Dir.empty() && Fs.DirExists(Dir)) Locks.Lock(Dir);
+  }
+  RemoveSideFiles(Fs, Lines);
+  // Every file is restored that can be: one that cannot does not keep the others converted,
+  // and each failure is named with its reason.
+  TFaultStepScope Step(TFaultStep::RestoreCopy);
+  for (int I = 0; I < Lines.Count(); ++I) {
+    const std::string Name = Lines.Names(I);
+    std::string CopyErr;
+    if (!ReplaceFileAtomic(Backups[static_cast<std::size_t>(I)], Name, &CopyErr)) {
+      FRestoreFailures.emplace_back(Name, CopyErr);
+      FLog.WriteLine(Format(res::SLogRestoreFailedFile, Name.c_str(), CopyErr.c_str()));
+    }
+  }
+  return Lines.Count() > 0 && FRestoreFailures.empty();
+}
+
+bool TBackupStore::CheckRestore(TFileSystem& Fs, const std::string& UndoFile,
+                                const TStringList& Lines, std::vector<std::string>& Backups) {
+  // Every backup must be there before anything is copied.
+  for (int I = 0; I < Lines.Count(); ++I) {
+    const std::string Name = Lines.Names(I);
+    std::string Backup = Lines.Values(Name);
     if (Backup.empty()) {
       FRestoreFailures.emplace_back(Name, res::SUndoNoBackup);
-    } else if (!FileSystem().FileExists(Backup)) {
-      std::string Moved = FindMovedBackup(UndoFile, Backup);
+    } else if (!Fs.FileExists(Backup)) {
+      std::string Moved = FindMovedBackup(Fs, UndoFile, Backup);
       if (Moved.empty())
         FRestoreFailures.emplace_back(Name, Format(res::SBackupMissing, Backup.c_str()));
       Backup = Moved;
@@ -427,44 +468,31 @@ bool TComponentReplacer::Restore(const std::string& UndoFile) {
     Backups.push_back(Backup);
   }
   if (!FRestoreFailures.empty()) return false;
-  if (!FForceRestore) {  // see note [restore targets]
-    for (int I = 0; I < FFiles.Count(); ++I) {
-      const std::string Name = FFiles.Names(I);
-      // A run records full names; a relative one would land wherever the restore was started.
-      if (!IsSourceFile(Name) || !IsFullName(Name))
-        throw EUndoFileError(
-            Format(res::SUndoTargetNotSource, UndoFile.c_str(), I + 1, Name.c_str()));
-      if (!InUndoFolder(UndoFile, Backups[static_cast<std::size_t>(I)]))
-        throw EUndoFileError(Format(res::SUndoBackupOutside, UndoFile.c_str(), I + 1,
-                                    Backups[static_cast<std::size_t>(I)].c_str()));
-    }
+  if (FForceRestore) return true;
+  for (int I = 0; I < Lines.Count(); ++I) {  // see note [restore targets]
+    const std::string Name = Lines.Names(I);
+    // A run records full names; a relative one would land wherever the restore was started.
+    if (!IsSourceFile(Name) || !IsFullName(Name))
+      throw EUndoFileError(
+          Format(res::SUndoTargetNotSource, UndoFile.c_str(), I + 1, Name.c_str()));
+    if (!InUndoFolder(UndoFile, Backups[static_cast<std::size_t>(I)]))
+      throw EUndoFileError(Format(res::SUndoBackupOutside, UndoFile.c_str(), I + 1,
+                                  Backups[static_cast<std::size_t>(I)].c_str()));
   }
-  for (int I = 0; I < FFiles.Count(); ++I) {
-    const std::string Dir = ExtractFileDir(FFiles.Names(I));
-    if (!Dir.empty() && FileSystem().DirExists(Dir)) Locks.Lock(Dir);
-  }
+  return true;
+}
+
+void TBackupStore::RemoveSideFiles(TFileSystem& Fs, const TStringList& Lines) {
   // See note [side files]: what a killed run left beside the files goes before they are
   // restored. A side file that stays is noted; the copy over it decides the file's restore.
-  for (int I = 0; I < FFiles.Count(); ++I) {
-    std::string Side = SideName(FFiles.Names(I)), SideErr;
-    if (FileSystem().Stat(Side) != TFileKind::File || IsLinkOnDisk(Side)) continue;
-    if (!FileSystem().RemoveFile(Side, &SideErr)) {
+  for (int I = 0; I < Lines.Count(); ++I) {
+    std::string Side = SideName(Lines.Names(I)), SideErr;
+    if (Fs.Stat(Side) != TFileKind::File || IsLinkOnDisk(Side)) continue;
+    if (!Fs.RemoveFile(Side, &SideErr)) {
       FRestoreNotes.push_back(Format(res::SLogSideFileNotRemoved, Side.c_str(), SideErr.c_str()));
       FLog.WriteLine(FRestoreNotes.back());
     }
   }
-  // Every file is restored that can be: one that cannot does not keep the others converted,
-  // and each failure is named with its reason.
-  TFaultStepScope Step(TFaultStep::RestoreCopy);
-  for (int I = 0; I < FFiles.Count(); ++I) {
-    const std::string Name = FFiles.Names(I);
-    std::string CopyErr;
-    if (!ReplaceFileAtomic(Backups[static_cast<std::size_t>(I)], Name, &CopyErr)) {
-      FRestoreFailures.emplace_back(Name, CopyErr);
-      FLog.WriteLine(Format(res::SLogRestoreFailedFile, Name.c_str(), CopyErr.c_str()));
-    }
-  }
-  return FFiles.Count() > 0 && FRestoreFailures.empty();
 }
 
 }  // namespace vkr

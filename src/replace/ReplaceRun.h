@@ -1,0 +1,72 @@
+#pragma once
+// The replace run: the work list, the rewriting of every file into a temporary folder, the
+// backups, and the replacement of the originals at the very end.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "replace/FormRewriter.h"
+
+namespace vkr {
+
+class TComponentReplacer;
+
+/// Progress in phases of fixed totals, each begun once.
+class TPhaseProgress {
+ public:
+  /// Reports Done of Total in Phase, beginning Phase (with Total) when it is new.
+  void Step(const char* Phase, std::size_t Total, std::size_t Done, const std::string& Entry);
+  /// Reports the last phase begun as complete.
+  void Finish();
+
+ private:
+  const char* FPhase = nullptr;
+  std::size_t FTotal = 0;
+};
+
+/// One run of a replacer over the file system Fs; the replacer keeps what the run found.
+class TReplaceRun {
+ public:
+  /// A run of Replacer's conversion on Fs.
+  TReplaceRun(TComponentReplacer& Replacer, TFileSystem& Fs);
+
+  /// Runs the whole conversion; true when every changed file was put in place.
+  bool Run();
+  /// Fills the work list with the chosen project units or the files of the folder.
+  void InitUnitList();
+  /// Appends the .PAS and .DPR files of Dir (with Recurse, of its subfolders too).
+  void ScanFolder(const std::string& Dir, bool Recurse);
+  /// Rewrites one work-list file into OutDir; Read is a form the pre-scan read already.
+  void ProcessFile(const std::string& FileName, const std::string& OutDir,
+                   const TFormText* Read = nullptr);
+  /// Puts every changed file of the temporary folder T in place of its original.
+  void ReplaceOriginals(const std::string& T);
+
+ private:
+  void Begin();
+  void LockBase();
+  void OpenLog();
+  bool Pipeline();
+  std::string MakeTempFolder();
+  void RemoveTempFolder(const std::string& T);
+  void RewriteUnits(const std::string& T);
+  void ScanForms();
+  void RewriteForms(const std::string& T);
+  void RewriteEntry(const std::string& Entry, const std::string& T, const TFormText* Read,
+                    const char* Phase, std::size_t Total, std::size_t Done);
+  void Finish(bool Ok);
+
+  TComponentReplacer& FR;
+  TFileSystem& FFs;
+  bool FBackups = false;  // the run backs up what it changes and writes an undo file
+  int FUnitCount = 0;     // the units at the head of the work list; the forms follow
+  TPhaseProgress FProgress;
+  // See note [forms read once] in ReplaceRun.cpp: the forms the pre-scan read, by position
+  // after the units.
+  std::vector<TFormText> FKept;
+  std::vector<bool> FKeptAt;
+};
+
+}  // namespace vkr
