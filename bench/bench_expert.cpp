@@ -9,7 +9,7 @@
 #include "host/ExpertEntry.h"
 #include "host/HostIDE.h"
 #include "host/ProductMenu.h"
-#include "platform/ScriptedUIServices.h"
+#include "support/ScriptedUIServices.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/ObjectBinaryToText.h"
 #include "platform/ObjectTextToBinary.h"
 #include "replace/Replacer.h"
+#include "support/MemFileSystem.h"
 #include "target/VKRClasses.h"
 #include "target/VKRFormParser.h"
 #include "target/VKRReplacer.h"

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "replace/ReplaceOptions.h"
 #include "replace/Replacer.h"
+#include "support/MemFileSystem.h"
 
 namespace {
 

@@ -26,12 +26,15 @@ function(vkr_test dir label)
   endif()
   string(REPLACE "/" "_" _name "test_${dir}")
   add_executable(${_name} ${_srcs})
-  target_link_libraries(${_name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${_name} PRIVATE ${ARGN} vkr_test_support GTest::gtest GTest::gmock
+                        GTest::gtest_main)
   target_include_directories(${_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${_name} PRIVATE
     VKR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VKR_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
-    VKR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    VKR_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    # Tests of vkrmig's test hooks run only where it has them.
+    $<$<BOOL:${VKR_TESTING}>:VKR_TESTING=1>)
   gtest_discover_tests(${_name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}

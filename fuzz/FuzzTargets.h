@@ -21,6 +21,7 @@
 #include "platform/ObjectTextToBinary.h"
 #include "platform/StreamError.h"
 #include "replace/Replacer.h"
+#include "support/MemFileSystem.h"
 #include "target/VKRReplacer.h"
 
 namespace vkr::fuzz {

@@ -11,6 +11,11 @@
 #include "RestoreCommand.h"
 #include "ScanCommand.h"
 
+#ifdef VKR_TESTING
+#include "platform/FileSystem.h"
+#include "support/FaultFileSystem.h"
+#endif
+
 using vkr::cli::ExitCode;
 
 int main(int argc, char** argv) {
@@ -34,5 +39,9 @@ int main(int argc, char** argv) {
     int code = app.exit(e);
     return code == 0 ? static_cast<int>(ExitCode::Ok) : static_cast<int>(ExitCode::Usage);
   }
+#ifdef VKR_TESTING
+  // Test builds only: VKR_FAULT fails one chosen file operation of the run.
+  if (vkr::TFileSystem* Faulty = vkr::FaultFileSystemFromEnvironment()) vkr::SetFileSystem(Faulty);
+#endif
   return static_cast<int>(run ? run() : ExitCode::Usage);
 }

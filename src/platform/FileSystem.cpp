@@ -12,8 +12,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/FaultInjection.h"
-
 namespace vkr {
 
 // Note [read-only files]
@@ -33,7 +31,7 @@ void SetErrno(std::string* Err, int Code) {
   SetErr(Err, std::strerror(Code));
 }
 
-const char* const kAccessDenied = "Access is denied (the file is read-only)";
+const char* const kAccessDenied = kReadOnlyDenied;
 
 // A read-only file in the sense of note [read-only files]; false when Path is no file. Writing
 // goes through a link to its target (Follow); renaming and deleting affect the link itself.
@@ -154,32 +152,10 @@ TDiskFileSystem::TCopyResult TDiskFileSystem::CopyToNewFile(const std::string& S
   return Ok ? TCopyResult::Copied : TCopyResult::Failed;
 }
 
-const char* FileOpName(TFileOp Op) {
-  switch (Op) {
-    case TFileOp::Read:
-      return "Read";
-    case TFileOp::Create:
-      return "Create";
-    case TFileOp::WriteData:
-      return "WriteData";
-    case TFileOp::Copy:
-      return "Copy";
-    case TFileOp::Rename:
-      return "Rename";
-    case TFileOp::RemoveFile:
-      return "RemoveFile";
-    case TFileOp::MakeDir:
-      return "MakeDir";
-    case TFileOp::RemoveDir:
-      return "RemoveDir";
-    case TFileOp::List:
-      return "List";
-    case TFileOp::Stat:
-      return "Stat";
-    case TFileOp::TempPath:
-      return "TempPath";
-  }
-  return "?";
+bool TFileSystem::CopyPermissions(const std::string& From, const std::string& To,
+                                  std::string* Err) {
+  unsigned Mode = 0;
+  return GetPermissions(From, Mode, Err) && SetPermissions(To, Mode, Err);
 }
 
 bool TFileSystem::WriteFile(const std::string& Path, std::string_view Data, std::string* Err) {
@@ -432,375 +408,76 @@ std::unique_ptr<TFileLock> TDiskFileSystem::LockFile(const std::string& Path, TL
   return nullptr;
 }
 
-// --- In memory ------------------------------------------------------------------------------
+// Note [replacing keeps permissions]
+// A file put in place of another (a converted unit, a restored original) is a new file that
+// the rename puts under the old name; the old file's permission bits would be lost with it.
+// ReplaceFile gives the new file those bits before the rename, so that no moment shows the
+// file under its name with other permissions. Taking them on is a best effort: a file whose
+// bits cannot be set is renamed all the same. A link renamed over has no bits of its own.
 
-class TMemFileSystem::TMemWriteFile : public TWriteFile {
- public:
-  TMemWriteFile(TMemFileSystem& Fs, std::string Key) : fs_(Fs), key_(std::move(Key)) {}
-
-  bool Write(std::string_view Data, std::string* Err) override {
-    auto It = fs_.nodes_.find(key_);
-    if (closed_ || It == fs_.nodes_.end() || It->second.IsDir) {
-      SetErr(Err, "the file is closed or gone");
-      return false;
-    }
-    It->second.Data.append(Data);
-    return true;
-  }
-  bool Close(std::string*) override {
-    closed_ = true;
-    return true;
-  }
-
- private:
-  TMemFileSystem& fs_;
-  std::string key_;
-  bool closed_ = false;
-};
-
-TMemFileSystem::TMemFileSystem(char Separator, std::string TempDir)
-    : sep_(Separator), temp_dir_(std::move(TempDir)) {}
-
-std::string TMemFileSystem::Key(const std::string& Path) const {
-  std::string K = Path;
-  while (!K.empty() && K.back() == sep_) K.pop_back();
-  return K;
-}
-
-std::string TMemFileSystem::ParentOf(const std::string& K) const {
-  size_t Pos = K.rfind(sep_);
-  return Pos == std::string::npos ? std::string() : K.substr(0, Pos);
-}
-
-bool TMemFileSystem::IsRoot(const std::string& K) const {
-  return K.empty() || (K.size() == 2 && K[1] == ':');
-}
-
-bool TMemFileSystem::ParentExists(const std::string& K) const {
-  std::string P = ParentOf(K);
-  if (IsRoot(P)) return true;
-  auto It = nodes_.find(P);
-  return It != nodes_.end() && It->second.IsDir;
-}
-
-bool TMemFileSystem::ReadFile(const std::string& Path, std::string& Contents, std::string* Err) {
-  Contents.clear();
-  auto It = nodes_.find(Key(Path));
-  if (It == nodes_.end() || It->second.IsDir) {
-    SetErrno(Err, It == nodes_.end() ? ENOENT : EISDIR);
-    return false;
-  }
-  Contents = It->second.Data;
-  return true;
-}
-
-std::unique_ptr<TWriteFile> TMemFileSystem::CreateFile(const std::string& Path, std::string* Err) {
-  std::string K = Key(Path);
-  if (Path.empty() || IsRoot(K) || !ParentExists(K)) {
-    SetErrno(Err, ENOENT);
-    return nullptr;
-  }
-  auto It = nodes_.find(K);
-  if (It != nodes_.end()) {
-    if (It->second.IsDir) {
-      SetErrno(Err, EISDIR);
-      return nullptr;
-    }
-    if (It->second.ReadOnly) {
-      SetErr(Err, kAccessDenied);
-      return nullptr;
-    }
-    It->second.Data.clear();
-  } else {
-    TNode N;
-    N.Seq = next_seq_++;
-    nodes_.emplace(K, std::move(N));
-  }
-  return std::make_unique<TMemWriteFile>(*this, K);
-}
-
-bool TMemFileSystem::CopyFile(const std::string& Src, const std::string& Dst, std::string* Err) {
-  std::string Data;
-  if (!ReadFile(Src, Data, Err)) return false;
-  std::unique_ptr<TWriteFile> F = CreateFile(Dst, Err);
-  return F && F->Write(Data, Err) && F->Close(Err);
-}
-
-bool TMemFileSystem::RenameFile(const std::string& From, const std::string& To, std::string* Err) {
-  std::string KFrom = Key(From), KTo = Key(To);
-  auto It = nodes_.find(KFrom);
-  if (It == nodes_.end() || IsRoot(KTo) || !ParentExists(KTo)) {
-    SetErrno(Err, ENOENT);
-    return false;
-  }
-  if (KFrom == KTo) return true;
-  auto Target = nodes_.find(KTo);
-  if (Target != nodes_.end()) {
-    if (Target->second.IsDir || It->second.IsDir) {
-      SetErrno(Err, EEXIST);
-      return false;
-    }
-    if (Target->second.ReadOnly) {
-      SetErr(Err, kAccessDenied);
-      return false;
-    }
-    nodes_.erase(Target);
-  }
-  // Move the entry and, for a folder, everything below it.
-  std::vector<std::pair<std::string, TNode>> Moved;
-  for (auto I = nodes_.begin(); I != nodes_.end();) {
-    if (I->first == KFrom || I->first.rfind(KFrom + sep_, 0) == 0) {
-      Moved.emplace_back(KTo + I->first.substr(KFrom.size()), std::move(I->second));
-      I = nodes_.erase(I);
-    } else {
-      ++I;
-    }
-  }
-  for (auto& [K, N] : Moved) nodes_[K] = std::move(N);
-  return true;
-}
-
-bool TMemFileSystem::RemoveFile(const std::string& Path, std::string* Err) {
-  auto It = nodes_.find(Key(Path));
-  if (It == nodes_.end() || It->second.IsDir) {
-    SetErrno(Err, It == nodes_.end() ? ENOENT : EISDIR);
-    return false;
-  }
-  if (It->second.ReadOnly) {
-    SetErr(Err, kAccessDenied);
-    return false;
-  }
-  nodes_.erase(It);
-  return true;
-}
-
-TMakeDirResult TMemFileSystem::MakeDir(const std::string& Path, std::string* Err) {
-  std::string K = Key(Path);
-  if (Path.empty()) {
-    SetErrno(Err, ENOENT);
-    return TMakeDirResult::Failed;
-  }
-  if (IsRoot(K)) return TMakeDirResult::AlreadyExists;
-  auto It = nodes_.find(K);
-  if (It != nodes_.end()) {
-    if (It->second.IsDir) return TMakeDirResult::AlreadyExists;
-    SetErrno(Err, EEXIST);
-    return TMakeDirResult::Failed;
-  }
-  if (!ParentExists(K)) {
-    SetErrno(Err, ENOENT);
-    return TMakeDirResult::Failed;
-  }
-  TNode N;
-  N.IsDir = true;
-  N.Seq = next_seq_++;
-  nodes_.emplace(K, std::move(N));
-  return TMakeDirResult::Created;
-}
-
-bool TMemFileSystem::RemoveDir(const std::string& Path, std::string* Err) {
-  std::string K = Key(Path);
-  auto It = nodes_.find(K);
-  if (It == nodes_.end() || !It->second.IsDir) {
-    SetErrno(Err, It == nodes_.end() ? ENOENT : ENOTDIR);
-    return false;
-  }
-  for (const auto& [Other, Node] : nodes_) {
-    if (Other != K && ParentOf(Other) == K) {
-      SetErrno(Err, ENOTEMPTY);
-      return false;
-    }
-  }
-  nodes_.erase(It);
-  return true;
-}
-
-bool TMemFileSystem::ListDir(const std::string& Path, std::vector<TDirEntry>& Entries,
-                             std::string* Err) {
-  Entries.clear();
-  std::string K = Key(Path);
-  if (Stat(Path) != TFileKind::Directory) {
-    SetErrno(Err, ENOENT);
-    return false;
-  }
-  std::vector<std::pair<std::uint64_t, TDirEntry>> Found;
-  for (const auto& [Other, Node] : nodes_) {
-    if (Other != K && ParentOf(Other) == K) {
-      Found.push_back({Node.Seq, {Other.substr(K.empty() ? 0 : K.size() + 1), Node.IsDir}});
-    }
-  }
-  std::sort(Found.begin(), Found.end(),
-            [](const auto& A, const auto& B) { return A.first < B.first; });
-  for (auto& F : Found) Entries.push_back(std::move(F.second));
-  return true;
-}
-
-TFileKind TMemFileSystem::Stat(const std::string& Path) {
-  if (Path.empty()) return TFileKind::None;
-  std::string K = Key(Path);
-  if (IsRoot(K)) return TFileKind::Directory;
-  auto It = nodes_.find(K);
-  if (It == nodes_.end()) return TFileKind::None;
-  return It->second.IsDir ? TFileKind::Directory : TFileKind::File;
-}
-
-void TMemFileSystem::SetReadOnly(const std::string& Path, bool ReadOnly) {
-  auto It = nodes_.find(Key(Path));
-  if (It != nodes_.end()) It->second.ReadOnly = ReadOnly;
-}
-
-namespace {
-
-class TMemFileLock : public TFileLock {
- public:
-  TMemFileLock(std::shared_ptr<std::set<std::string>> Locked, std::string Key)
-      : locked_(std::move(Locked)), key_(std::move(Key)) {}
-  ~TMemFileLock() override { locked_->erase(key_); }
-  TMemFileLock(const TMemFileLock&) = delete;
-  TMemFileLock& operator=(const TMemFileLock&) = delete;
-
- private:
-  std::shared_ptr<std::set<std::string>> locked_;
-  std::string key_;
-};
-
-}  // namespace
-
-std::unique_ptr<TFileLock> TMemFileSystem::LockFile(const std::string& Path, TLockResult& Result,
-                                                    std::string* Err) {
-  std::string K = Key(Path);
-  if (!ParentExists(K)) {
-    SetErr(Err, std::strerror(ENOENT));
-    Result = TLockResult::Failed;
-    return nullptr;
-  }
-  if (!locked_->insert(K).second) {
-    SetErr(Err, std::strerror(EWOULDBLOCK));
-    Result = TLockResult::Busy;
-    return nullptr;
-  }
-  Result = TLockResult::Locked;
-  return std::make_unique<TMemFileLock>(locked_, K);
-}
-
-std::string TMemFileSystem::Contents(const std::string& Path) const {
-  auto It = nodes_.find(Key(Path));
-  return It == nodes_.end() ? std::string() : It->second.Data;
-}
-
-std::vector<std::string> TMemFileSystem::Paths() const {
-  std::vector<std::pair<std::uint64_t, std::string>> All;
-  for (const auto& [K, N] : nodes_) All.push_back({N.Seq, K});
-  std::sort(All.begin(), All.end());
-  std::vector<std::string> Result;
-  for (auto& P : All) Result.push_back(std::move(P.second));
-  return Result;
-}
-
-// --- Counting and failing -------------------------------------------------------------------
-
-class TFaultFileSystem::TFaultWriteFile : public TWriteFile {
- public:
-  TFaultWriteFile(TFaultFileSystem& Fs, std::string Path, std::unique_ptr<TWriteFile> Inner)
-      : fs_(Fs), path_(std::move(Path)), inner_(std::move(Inner)) {}
-
-  bool Write(std::string_view Data, std::string* Err) override {
-    if (fs_.Injected(TFileOp::WriteData, path_, {}, Err)) return false;
-    return inner_->Write(Data, Err);
-  }
-  bool Close(std::string* Err) override { return inner_->Close(Err); }
-
- private:
-  TFaultFileSystem& fs_;
-  std::string path_;
-  std::unique_ptr<TWriteFile> inner_;
-};
-
-void TFaultFileSystem::FailNth(TFileOp Op, int N) {
-  FailWhen([Op, N](const TFileCall& Call, int Index) { return Call.Op == Op && Index == N; });
-}
-
-void TFaultFileSystem::FailPath(TFileOp Op, std::string Fragment) {
-  FailWhen([Op, Fragment = std::move(Fragment)](const TFileCall& Call, int) {
-    return Call.Op == Op && (Call.Path.find(Fragment) != std::string::npos ||
-                             Call.Path2.find(Fragment) != std::string::npos);
-  });
-}
-
-int TFaultFileSystem::Count(TFileOp Op) const {
-  auto It = counts_.find(Op);
-  return It == counts_.end() ? 0 : It->second;
-}
-
-bool TFaultFileSystem::Injected(TFileOp Op, const std::string& Path, const std::string& Path2,
-                                std::string* Err) {
-  calls_.push_back({Op, Path, Path2});
-  int Index = ++counts_[Op];
-  for (const TFaultRule& Rule : rules_) {
-    if (Rule(calls_.back(), Index)) {
-      ++failures_;
-      SetErr(Err, std::string("injected failure of ") + FileOpName(Op));
-      return true;
-    }
-  }
-  return false;
-}
-
-bool TFaultFileSystem::ReadFile(const std::string& Path, std::string& Contents, std::string* Err) {
-  if (Injected(TFileOp::Read, Path, {}, Err)) {
-    Contents.clear();
-    return false;
-  }
-  return inner_.ReadFile(Path, Contents, Err);
-}
-
-std::unique_ptr<TWriteFile> TFaultFileSystem::CreateFile(const std::string& Path,
-                                                         std::string* Err) {
-  if (Injected(TFileOp::Create, Path, {}, Err)) return nullptr;
-  std::unique_ptr<TWriteFile> Inner = inner_.CreateFile(Path, Err);
-  if (!Inner) return nullptr;
-  return std::make_unique<TFaultWriteFile>(*this, Path, std::move(Inner));
-}
-
-bool TFaultFileSystem::CopyFile(const std::string& Src, const std::string& Dst, std::string* Err) {
-  return !Injected(TFileOp::Copy, Src, Dst, Err) && inner_.CopyFile(Src, Dst, Err);
-}
-
-bool TFaultFileSystem::RenameFile(const std::string& From, const std::string& To,
+bool TDiskFileSystem::ReplaceFile(const std::string& From, const std::string& To,
                                   std::string* Err) {
-  return !Injected(TFileOp::Rename, From, To, Err) && inner_.RenameFile(From, To, Err);
-}
-
-bool TFaultFileSystem::RemoveFile(const std::string& Path, std::string* Err) {
-  return !Injected(TFileOp::RemoveFile, Path, {}, Err) && inner_.RemoveFile(Path, Err);
-}
-
-TMakeDirResult TFaultFileSystem::MakeDir(const std::string& Path, std::string* Err) {
-  if (Injected(TFileOp::MakeDir, Path, {}, Err)) return TMakeDirResult::Failed;
-  return inner_.MakeDir(Path, Err);
-}
-
-bool TFaultFileSystem::RemoveDir(const std::string& Path, std::string* Err) {
-  return !Injected(TFileOp::RemoveDir, Path, {}, Err) && inner_.RemoveDir(Path, Err);
-}
-
-bool TFaultFileSystem::ListDir(const std::string& Path, std::vector<TDirEntry>& Entries,
-                               std::string* Err) {
-  if (Injected(TFileOp::List, Path, {}, Err)) {
-    Entries.clear();
+  struct stat St {};
+  if (::lstat(To.c_str(), &St) == 0 && S_ISREG(St.st_mode)) {
+    if ((St.st_mode & S_IWUSR) == 0) {  // see note [read-only files]
+      SetErr(Err, kAccessDenied);
+      return false;
+    }
+    (void)::chmod(From.c_str(), St.st_mode & 07777);
+  }
+  if (::rename(From.c_str(), To.c_str()) != 0) {
+    SetErrno(Err, errno);
     return false;
   }
-  return inner_.ListDir(Path, Entries, Err);
+  return true;
 }
 
-TFileKind TFaultFileSystem::Stat(const std::string& Path) {
-  if (Injected(TFileOp::Stat, Path, {}, nullptr)) return TFileKind::None;
-  return inner_.Stat(Path);
+bool TDiskFileSystem::GetPermissions(const std::string& Path, unsigned& Mode, std::string* Err) {
+  struct stat St {};
+  if (::stat(Path.c_str(), &St) != 0) {
+    SetErrno(Err, errno);
+    return false;
+  }
+  Mode = St.st_mode & 07777;
+  return true;
 }
 
-std::string TFaultFileSystem::TempPath() {
-  if (Injected(TFileOp::TempPath, {}, {}, nullptr)) return {};
-  return inner_.TempPath();
+bool TDiskFileSystem::SetPermissions(const std::string& Path, unsigned Mode, std::string* Err) {
+  if (::chmod(Path.c_str(), static_cast<mode_t>(Mode & 07777)) != 0) {
+    SetErrno(Err, errno);
+    return false;
+  }
+  return true;
+}
+
+bool TDiskFileSystem::IsLink(const std::string& Path) {
+  struct stat St {};
+  return !Path.empty() && ::lstat(Path.c_str(), &St) == 0 && S_ISLNK(St.st_mode);
+}
+
+bool TDiskFileSystem::ResolveLink(const std::string& Path, std::string& Target, std::string* Err) {
+  std::error_code Ec;
+  std::filesystem::path Real = std::filesystem::canonical(Path, Ec);
+  if (Ec) {
+    SetErr(Err, Ec.message());
+    return false;
+  }
+  Target = Real.string();
+  return true;
+}
+
+bool TDiskFileSystem::OnOneVolume(const std::string& A, const std::string& B) {
+  struct stat SA {};
+  struct stat SB {};
+  return !A.empty() && !B.empty() && ::stat(A.c_str(), &SA) == 0 && ::stat(B.c_str(), &SB) == 0 &&
+         SA.st_dev == SB.st_dev;
+}
+
+bool TDiskFileSystem::SameFile(const std::string& A, const std::string& B) {
+  struct stat SA {};
+  struct stat SB {};
+  return !A.empty() && !B.empty() && ::stat(A.c_str(), &SA) == 0 && ::stat(B.c_str(), &SB) == 0 &&
+         SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
 }
 
 // --- The instance in use --------------------------------------------------------------------
@@ -810,9 +487,7 @@ TFileSystem* g_installed = nullptr;
 
 TFileSystem& Disk() {
   static TDiskFileSystem Instance;
-  // Test-only: VKR_FAULT makes one chosen operation of a run fail (see FaultInjection.h).
-  static TFileSystem* Faulty = FaultFileSystemFromEnvironment();
-  return Faulty ? *Faulty : Instance;
+  return Instance;
 }
 }  // namespace
 

@@ -1,12 +1,10 @@
 #pragma once
 // Every file operation of the engine goes through one small interface, so that tests can count
-// operations, fail chosen ones, or run without touching the disk.
+// operations, fail chosen ones, or run without touching the disk (the in-memory and
+// fault-injecting file systems live in tests/support).
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +12,9 @@
 #include "platform/Exception.h"
 
 namespace vkr {
+
+/// The message of a refused change to a read-only file (see note [read-only files]).
+inline constexpr char kReadOnlyDenied[] = "Access is denied (the file is read-only)";
 
 /// A file that cannot be created ("Cannot create file ..." or "Failed to create directory.").
 class EFCreateError : public Exception {
@@ -35,24 +36,6 @@ class EWriteError : public Exception {
   /// Creates the error with its full message.
   explicit EWriteError(const std::string& message) : Exception(message) {}
 };
-
-/// The kinds of file operations, as counted and failed by TFaultFileSystem.
-enum class TFileOp {
-  Read,        ///< ReadFile
-  Create,      ///< CreateFile (create or replace a file and open it for writing)
-  WriteData,   ///< one Write on an open file
-  Copy,        ///< CopyFile
-  Rename,      ///< RenameFile
-  RemoveFile,  ///< RemoveFile
-  MakeDir,     ///< MakeDir
-  RemoveDir,   ///< RemoveDir
-  List,        ///< ListDir
-  Stat,        ///< Stat
-  TempPath,    ///< TempPath
-};
-
-/// The name of an operation kind ("Copy"), for messages and test output.
-const char* FileOpName(TFileOp Op);
 
 /// What a path names.
 enum class TFileKind { None, File, Directory };
@@ -131,6 +114,27 @@ class TFileSystem {
   /// nullptr unless Result is Locked. A lock whose holder died is free again.
   virtual std::unique_ptr<TFileLock> LockFile(const std::string& Path, TLockResult& Result,
                                               std::string* Err = nullptr) = 0;
+  /// Renames From over To like RenameFile; a file To keeps its permission bits (From takes
+  /// them on first). A link To is replaced as a link; a read-only To is not replaced.
+  virtual bool ReplaceFile(const std::string& From, const std::string& To,
+                           std::string* Err = nullptr) = 0;
+  /// The permission bits (07777, POSIX style) of the file or folder Path leads to.
+  virtual bool GetPermissions(const std::string& Path, unsigned& Mode,
+                              std::string* Err = nullptr) = 0;
+  /// Sets the permission bits of the file or folder Path leads to.
+  virtual bool SetPermissions(const std::string& Path, unsigned Mode,
+                              std::string* Err = nullptr) = 0;
+  /// True when Path itself is a symbolic link, whether or not it leads anywhere.
+  virtual bool IsLink(const std::string& Path) = 0;
+  /// The absolute path Path leads to with every link on the way resolved; false when it leads
+  /// nowhere (a missing file, a dangling link).
+  virtual bool ResolveLink(const std::string& Path, std::string& Target,
+                           std::string* Err = nullptr) = 0;
+  /// True when the existing paths A and B lie on one volume, so that a file can be renamed
+  /// from one to the other; false when either cannot be examined.
+  virtual bool OnOneVolume(const std::string& A, const std::string& B) = 0;
+  /// True when A and B lead to the same existing file or folder.
+  virtual bool SameFile(const std::string& A, const std::string& B) = 0;
 
   /// Creates Path with Data as its whole content.
   bool WriteFile(const std::string& Path, std::string_view Data, std::string* Err = nullptr);
@@ -138,6 +142,8 @@ class TFileSystem {
   bool FileExists(const std::string& Path) { return Stat(Path) == TFileKind::File; }
   /// True when Path names a folder.
   bool DirExists(const std::string& Path) { return Stat(Path) == TFileKind::Directory; }
+  /// Gives To the permission bits of From.
+  bool CopyPermissions(const std::string& From, const std::string& To, std::string* Err = nullptr);
 };
 
 /// The real disk through std::filesystem and POSIX calls. A file without the owner's write
@@ -164,6 +170,16 @@ class TDiskFileSystem : public TFileSystem {
   /// [lock files] in FileSystem.cpp).
   std::unique_ptr<TFileLock> LockFile(const std::string& Path, TLockResult& Result,
                                       std::string* Err = nullptr) override;
+  /// A rename after a chmod of From; see note [replacing keeps permissions] in FileSystem.cpp.
+  bool ReplaceFile(const std::string& From, const std::string& To,
+                   std::string* Err = nullptr) override;
+  bool GetPermissions(const std::string& Path, unsigned& Mode, std::string* Err = nullptr) override;
+  bool SetPermissions(const std::string& Path, unsigned Mode, std::string* Err = nullptr) override;
+  bool IsLink(const std::string& Path) override;
+  bool ResolveLink(const std::string& Path, std::string& Target,
+                   std::string* Err = nullptr) override;
+  bool OnOneVolume(const std::string& A, const std::string& B) override;
+  bool SameFile(const std::string& A, const std::string& B) override;
 
  private:
   /// How the quick copy of CopyFile went.
@@ -174,130 +190,7 @@ class TDiskFileSystem : public TFileSystem {
                                    std::string* Err);
 };
 
-/// A file system held in memory, for tests that must not touch the disk. Paths use one
-/// separator (given at construction); a path whose folder part is empty or a drive ("C:") lies
-/// in a root that always exists. Files and folders keep the order in which they were made.
-class TMemFileSystem : public TFileSystem {
- public:
-  /// Creates an empty file system whose paths use Separator; TempPath is TempDir.
-  explicit TMemFileSystem(char Separator = '/', std::string TempDir = "/tmp/");
-
-  bool ReadFile(const std::string& Path, std::string& Contents,
-                std::string* Err = nullptr) override;
-  std::unique_ptr<TWriteFile> CreateFile(const std::string& Path,
-                                         std::string* Err = nullptr) override;
-  bool CopyFile(const std::string& Src, const std::string& Dst,
-                std::string* Err = nullptr) override;
-  bool RenameFile(const std::string& From, const std::string& To,
-                  std::string* Err = nullptr) override;
-  bool RemoveFile(const std::string& Path, std::string* Err = nullptr) override;
-  TMakeDirResult MakeDir(const std::string& Path, std::string* Err = nullptr) override;
-  bool RemoveDir(const std::string& Path, std::string* Err = nullptr) override;
-  bool ListDir(const std::string& Path, std::vector<TDirEntry>& Entries,
-               std::string* Err = nullptr) override;
-  TFileKind Stat(const std::string& Path) override;
-  std::string TempPath() override { return temp_dir_; }
-  /// A lock kept in memory (no file is made); Busy while another lock of the path lives.
-  std::unique_ptr<TFileLock> LockFile(const std::string& Path, TLockResult& Result,
-                                      std::string* Err = nullptr) override;
-
-  /// Marks a file read-only (it is then neither replaced nor deleted) or writable again.
-  void SetReadOnly(const std::string& Path, bool ReadOnly);
-  /// The contents of a file, or an empty string when there is none (for test checks).
-  std::string Contents(const std::string& Path) const;
-  /// Every path, folders and files, in the order they were made (for test checks).
-  std::vector<std::string> Paths() const;
-
- private:
-  struct TNode {
-    bool IsDir = false;
-    bool ReadOnly = false;
-    std::string Data;
-    std::uint64_t Seq = 0;
-  };
-  class TMemWriteFile;
-
-  std::string Key(const std::string& Path) const;
-  std::string ParentOf(const std::string& Key) const;
-  bool ParentExists(const std::string& Key) const;
-  bool IsRoot(const std::string& Key) const;
-
-  char sep_;
-  std::string temp_dir_;
-  std::uint64_t next_seq_ = 0;
-  std::map<std::string, TNode> nodes_;
-  /// Paths locked now; shared with the locks, which may outlive a lookup but not the system.
-  std::shared_ptr<std::set<std::string>> locked_ = std::make_shared<std::set<std::string>>();
-};
-
-/// One operation as TFaultFileSystem saw it.
-struct TFileCall {
-  TFileOp Op = TFileOp::Read;  ///< the kind of operation
-  std::string Path;            ///< the path it addresses (the source of a copy or rename)
-  std::string Path2;           ///< the target of a copy or rename; empty otherwise
-};
-
-/// Wraps another file system, records every operation and fails those a rule selects, so that
-/// tests can check what was done and how failures are handled.
-class TFaultFileSystem : public TFileSystem {
- public:
-  /// Decides whether a call fails; Index is the 1-based number of calls of its kind so far.
-  using TFaultRule = std::function<bool(const TFileCall& Call, int Index)>;
-
-  /// Forwards to Inner (not owned).
-  explicit TFaultFileSystem(TFileSystem& Inner) : inner_(Inner) {}
-
-  /// Adds a rule; a call fails when any rule selects it.
-  void FailWhen(TFaultRule Rule) { rules_.push_back(std::move(Rule)); }
-  /// Fails the Nth (1-based) call of the kind Op.
-  void FailNth(TFileOp Op, int N);
-  /// Fails every call of the kind Op whose Path (or Path2) contains Fragment.
-  void FailPath(TFileOp Op, std::string Fragment);
-  /// Removes every rule.
-  void ClearRules() { rules_.clear(); }
-
-  /// Number of calls of the kind Op so far, failed ones included.
-  int Count(TFileOp Op) const;
-  /// Every call so far, in order.
-  const std::vector<TFileCall>& Calls() const { return calls_; }
-  /// Number of calls that a rule failed.
-  int Failures() const { return failures_; }
-
-  bool ReadFile(const std::string& Path, std::string& Contents,
-                std::string* Err = nullptr) override;
-  std::unique_ptr<TWriteFile> CreateFile(const std::string& Path,
-                                         std::string* Err = nullptr) override;
-  bool CopyFile(const std::string& Src, const std::string& Dst,
-                std::string* Err = nullptr) override;
-  bool RenameFile(const std::string& From, const std::string& To,
-                  std::string* Err = nullptr) override;
-  bool RemoveFile(const std::string& Path, std::string* Err = nullptr) override;
-  TMakeDirResult MakeDir(const std::string& Path, std::string* Err = nullptr) override;
-  bool RemoveDir(const std::string& Path, std::string* Err = nullptr) override;
-  bool ListDir(const std::string& Path, std::vector<TDirEntry>& Entries,
-               std::string* Err = nullptr) override;
-  TFileKind Stat(const std::string& Path) override;
-  std::string TempPath() override;
-  /// Forwarded as it is: locks are neither counted nor failed.
-  std::unique_ptr<TFileLock> LockFile(const std::string& Path, TLockResult& Result,
-                                      std::string* Err = nullptr) override {
-    return inner_.LockFile(Path, Result, Err);
-  }
-
- private:
-  class TFaultWriteFile;
-
-  // Records the call and tells whether it is to fail (with the message in Err).
-  bool Injected(TFileOp Op, const std::string& Path, const std::string& Path2, std::string* Err);
-
-  TFileSystem& inner_;
-  std::vector<TFaultRule> rules_;
-  std::vector<TFileCall> calls_;
-  std::map<TFileOp, int> counts_;
-  int failures_ = 0;
-};
-
-/// The file system in use: the disk unless a test installed another one.
+/// The file system in use: the disk unless another one is installed (tests, test hooks).
 TFileSystem& FileSystem();
 /// Installs Fs (not owned; nullptr puts the disk back) and returns the previous one.
 TFileSystem* SetFileSystem(TFileSystem* Fs);

@@ -30,7 +30,7 @@ enum TMsgDlgBtn : int { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
 
 /// Everything a dialog needs from the desktop: modal showing, message boxes, the two
 /// pickers and the display of an exception. The desktop implements it with Qt; tests with
-/// scripted answers (ScriptedUIServices.h).
+/// scripted answers (tests/support/ScriptedUIServices.h).
 class TUIServices {
  public:
   virtual ~TUIServices() = default;

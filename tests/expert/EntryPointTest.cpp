@@ -12,8 +12,8 @@
 #include "host/HostIDE.h"
 #include "host/ProductMenu.h"
 #include "platform/Exception.h"
-#include "platform/ScriptedUIServices.h"
 #include "platform/UserRegistry.h"
+#include "support/ScriptedUIServices.h"
 
 namespace vkr::testing {
 namespace {

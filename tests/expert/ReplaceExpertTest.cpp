@@ -13,8 +13,9 @@
 #include "platform/Exception.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
-#include "platform/ScriptedUIServices.h"
 #include "platform/UserRegistry.h"
+#include "support/FaultFileSystem.h"
+#include "support/ScriptedUIServices.h"
 #include "target/VKRReplacer.h"
 
 namespace vkr::testing {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ScriptedUIServices.h"
 #include "platform/UserRegistry.h"
+#include "support/ScriptedUIServices.h"
 
 namespace vkr {
 namespace {

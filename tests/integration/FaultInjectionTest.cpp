@@ -21,6 +21,7 @@
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "replace/Replacer.h"
+#include "support/FaultFileSystem.h"
 #include "target/VKRReplacer.h"
 #include "util/FileUtils.h"
 
@@ -265,6 +266,9 @@ TEST_F(FaultWalk, EveryFailurePointOfARestoreLeavesFilesWholeAndARetryFinishes) 
 // --- The same hook from outside: VKR_FAULT on the command line -----------------------------
 
 TEST_F(FaultWalk, CommandLineRunsFailWhereVkrFaultSays) {
+#ifndef VKR_TESTING
+  GTEST_SKIP() << "vkrmig reads VKR_FAULT only when built with VKR_TESTING";
+#endif
   if (!fs::exists(test::VkrmigPath()))
     GTEST_SKIP() << "vkrmig is not built";
   struct TCase {

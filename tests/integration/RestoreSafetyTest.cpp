@@ -13,6 +13,7 @@
 #include "ReliabilityTestUtil.h"
 #include "platform/FileSystem.h"
 #include "replace/Replacer.h"
+#include "support/MemFileSystem.h"
 #include "target/VKRReplacer.h"
 
 namespace vkr {

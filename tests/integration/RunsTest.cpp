@@ -8,6 +8,7 @@
 #include "RunTestUtil.h"
 #include "host/HostIDE.h"
 #include "platform/FileSystem.h"
+#include "support/FaultFileSystem.h"
 #include "target/VKRReplacer.h"
 
 namespace vkr {

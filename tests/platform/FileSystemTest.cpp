@@ -1,10 +1,15 @@
 #include "platform/FileSystem.h"
 
+#include "platform/FaultInjection.h"
+#include "support/FaultFileSystem.h"
+#include "support/MemFileSystem.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -63,6 +68,19 @@ class FileSystemContract : public ::testing::TestWithParam<TFsCase> {
     } else {
       static_cast<TMemFileSystem&>(*Fs).SetReadOnly(Path, true);
     }
+  }
+
+  void MakeLink(const std::string& Target, const std::string& Link) {
+    if (GetParam().Disk) {
+      ASSERT_EQ(::symlink(Target.c_str(), Link.c_str()), 0);
+    } else {
+      ASSERT_TRUE(static_cast<TMemFileSystem&>(*Fs).MakeLink(Target, Link));
+    }
+  }
+  unsigned Mode(const std::string& Path) {
+    unsigned M = 0;
+    EXPECT_TRUE(Fs->GetPermissions(Path, M)) << Path;
+    return M;
   }
 
   std::unique_ptr<TFileSystem> Fs;
@@ -168,6 +186,95 @@ TEST_P(FileSystemContract, WritesGoStraightToTheFile) {
   EXPECT_FALSE(F->Write("three"));
   ASSERT_TRUE(Fs->ReadFile(P("log"), Back));
   EXPECT_EQ(Back, "onetwo");
+}
+
+// A replaced file keeps its permission bits; a new name takes the source's; a read-only file
+// is not replaced.
+TEST_P(FileSystemContract, ReplacingAFileKeepsItsPermissions) {
+  for (unsigned Kept : {0600u, 0750u}) {
+    SCOPED_TRACE(Kept);
+    ASSERT_TRUE(Fs->WriteFile(P("old"), "old"));
+    ASSERT_TRUE(Fs->WriteFile(P("new"), "new"));
+    ASSERT_TRUE(Fs->SetPermissions(P("old"), Kept));
+    ASSERT_TRUE(Fs->SetPermissions(P("new"), 0644));
+    std::string Err;
+    ASSERT_TRUE(Fs->ReplaceFile(P("new"), P("old"), &Err)) << Err;
+    EXPECT_EQ(Fs->Stat(P("new")), TFileKind::None);
+    std::string Back;
+    ASSERT_TRUE(Fs->ReadFile(P("old"), Back));
+    EXPECT_EQ(Back, "new");
+    EXPECT_EQ(Mode(P("old")), Kept);
+  }
+  ASSERT_TRUE(Fs->WriteFile(P("src"), "s"));
+  ASSERT_TRUE(Fs->SetPermissions(P("src"), 0640));
+  ASSERT_TRUE(Fs->ReplaceFile(P("src"), P("fresh")));
+  EXPECT_EQ(Mode(P("fresh")), 0640u);
+
+  ASSERT_TRUE(Fs->WriteFile(P("src"), "s"));
+  MakeReadOnly(P("old"));
+  std::string Err;
+  EXPECT_FALSE(Fs->ReplaceFile(P("src"), P("old"), &Err));
+  EXPECT_EQ(Err, kReadOnlyDenied);
+  EXPECT_EQ(Fs->Stat(P("src")), TFileKind::File) << "a refused replacement leaves the source";
+}
+
+TEST_P(FileSystemContract, PermissionsAreReadSetAndCopied) {
+  ASSERT_TRUE(Fs->WriteFile(P("a"), "a"));
+  ASSERT_TRUE(Fs->WriteFile(P("b"), "b"));
+  ASSERT_TRUE(Fs->SetPermissions(P("a"), 0751));
+  EXPECT_EQ(Mode(P("a")), 0751u);
+  ASSERT_TRUE(Fs->CopyPermissions(P("a"), P("b")));
+  EXPECT_EQ(Mode(P("b")), 0751u);
+  std::string Err;
+  unsigned M = 0;
+  EXPECT_FALSE(Fs->GetPermissions(P("missing"), M, &Err));
+  EXPECT_FALSE(Err.empty());
+  EXPECT_FALSE(Fs->CopyPermissions(P("missing"), P("b")));
+  EXPECT_FALSE(Fs->SetPermissions(P("missing"), 0644));
+}
+
+TEST_P(FileSystemContract, LinksAreToldAndResolved) {
+  ASSERT_EQ(Fs->MakeDir(P("d")), TMakeDirResult::Created);
+  ASSERT_EQ(Fs->MakeDir(P("d/sub")), TMakeDirResult::Created);
+  ASSERT_TRUE(Fs->WriteFile(P("d/real"), "real"));
+  MakeLink("real", P("d/link"));
+  MakeLink("../link", P("d/sub/up"));
+  MakeLink(P("d/sub/up"), P("chain"));
+  MakeLink("gone", P("d/dangling"));
+  EXPECT_TRUE(Fs->IsLink(P("d/link")));
+  EXPECT_TRUE(Fs->IsLink(P("d/dangling")));
+  EXPECT_FALSE(Fs->IsLink(P("d/real")));
+  EXPECT_FALSE(Fs->IsLink(P("missing")));
+
+  std::string Real, ViaLink, ViaChain, Err;
+  ASSERT_TRUE(Fs->ResolveLink(P("d/real"), Real));
+  ASSERT_TRUE(Fs->ResolveLink(P("d/link"), ViaLink));
+  ASSERT_TRUE(Fs->ResolveLink(P("chain"), ViaChain));
+  EXPECT_EQ(ViaLink, Real);
+  EXPECT_EQ(ViaChain, Real);
+  EXPECT_EQ(Real.substr(Real.size() - 7), "/d/real");
+  EXPECT_FALSE(Fs->ResolveLink(P("d/dangling"), ViaLink, &Err));
+  EXPECT_FALSE(Err.empty());
+  EXPECT_EQ(Fs->Stat(P("d/dangling")), TFileKind::None);
+
+  // Reading and writing go through a link; removing it leaves what it leads to.
+  ASSERT_TRUE(Fs->WriteFile(P("chain"), "through"));
+  std::string Back;
+  ASSERT_TRUE(Fs->ReadFile(P("d/real"), Back));
+  EXPECT_EQ(Back, "through");
+  ASSERT_TRUE(Fs->RemoveFile(P("d/link")));
+  EXPECT_EQ(Fs->Stat(P("d/real")), TFileKind::File);
+}
+
+TEST_P(FileSystemContract, TellsTheSameFileAndOneVolume) {
+  ASSERT_TRUE(Fs->WriteFile(P("a"), "a"));
+  ASSERT_TRUE(Fs->WriteFile(P("b"), "a"));
+  MakeLink("a", P("to-a"));
+  EXPECT_TRUE(Fs->SameFile(P("a"), P("to-a")));
+  EXPECT_FALSE(Fs->SameFile(P("a"), P("b"))) << "equal content is not the same file";
+  EXPECT_FALSE(Fs->SameFile(P("missing"), P("missing")));
+  EXPECT_TRUE(Fs->OnOneVolume(P("a"), Root));
+  EXPECT_FALSE(Fs->OnOneVolume(P("missing"), Root));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -299,6 +406,54 @@ TEST(FaultFileSystem, CountsAndFailsChosenCalls) {
   EXPECT_EQ(Second.Path2, "/d/c");
 }
 
+TEST(MemFileSystem, MountedFoldersAreVolumesOfTheirOwn) {
+  TMemFileSystem Fs;
+  ASSERT_EQ(Fs.MakeDir("/a"), TMakeDirResult::Created);
+  ASSERT_EQ(Fs.MakeDir("/mnt"), TMakeDirResult::Created);
+  ASSERT_EQ(Fs.MakeDir("/mnt/b"), TMakeDirResult::Created);
+  EXPECT_TRUE(Fs.OnOneVolume("/a", "/mnt/b"));
+  Fs.MountVolume("/mnt");
+  EXPECT_FALSE(Fs.OnOneVolume("/a", "/mnt/b"));
+  EXPECT_TRUE(Fs.OnOneVolume("/mnt", "/mnt/b"));
+}
+
+// Each added operation is counted under its kind and fails without reaching the inner system.
+TEST(FaultFileSystem, CountsAndFailsTheMetadataOperations) {
+  TMemFileSystem Mem;
+  ASSERT_TRUE(Mem.WriteFile("/a", "a"));
+  ASSERT_TRUE(Mem.WriteFile("/b", "b"));
+  ASSERT_TRUE(Mem.MakeLink("a", "/l"));
+  struct TCase {
+    TFileOp Op;
+    std::function<bool(TFileSystem&)> Call;
+  } Cases[] = {
+      {TFileOp::Rename, [](TFileSystem& Fs) { return Fs.ReplaceFile("/b", "/a"); }},
+      {TFileOp::Permissions, [](TFileSystem& Fs) { return Fs.SetPermissions("/a", 0600); }},
+      {TFileOp::Permissions,
+       [](TFileSystem& Fs) {
+         unsigned M = 0;
+         return Fs.GetPermissions("/a", M);
+       }},
+      {TFileOp::Link, [](TFileSystem& Fs) { return Fs.IsLink("/l"); }},
+      {TFileOp::Link,
+       [](TFileSystem& Fs) {
+         std::string T;
+         return Fs.ResolveLink("/l", T);
+       }},
+      {TFileOp::Volume, [](TFileSystem& Fs) { return Fs.OnOneVolume("/a", "/l"); }},
+      {TFileOp::Stat, [](TFileSystem& Fs) { return Fs.SameFile("/a", "/l"); }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(FileOpName(C.Op));
+    TFaultFileSystem Fs(Mem);
+    Fs.FailNth(C.Op, 1);
+    EXPECT_FALSE(C.Call(Fs));
+    EXPECT_EQ(Fs.Count(C.Op), 1);
+    EXPECT_TRUE(C.Call(Fs)) << "only the first call fails";
+  }
+  EXPECT_EQ(Mem.Contents("/a"), "b") << "the second ReplaceFile went through";
+}
+
 TEST(FaultFileSystem, FailsAWriteOnAnOpenFile) {
   TMemFileSystem Mem;
   TFaultFileSystem Fs(Mem);
@@ -309,6 +464,21 @@ TEST(FaultFileSystem, FailsAWriteOnAnOpenFile) {
   EXPECT_FALSE(F->Write("second"));
   EXPECT_TRUE(F->Write("third"));
   EXPECT_EQ(Mem.Contents("/out"), "firstthird");
+}
+
+// The engine's disk is the disk: VKR_FAULT is read only by test builds of vkrmig.
+TEST(FileSystemInUse, IsTheDiskWhateverTheEnvironmentSays) {
+  // A fresh process, so that the file system in use is made after the variable is set.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string File = VKR_SOURCE_DIR "/CMakeLists.txt";
+  EXPECT_EXIT(
+      {
+        ::setenv("VKR_FAULT", "read:1", 1);
+        TFaultStepScope Step(TFaultStep::Read);
+        std::string Back;
+        std::exit(FileSystem().ReadFile(File, Back) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FileSystemScope, SwapsTheInstanceInUseAndPutsItBack) {

@@ -6,6 +6,8 @@
 
 #include "platform/FileSystem.h"
 #include "replace/Replacer.h"
+#include "support/FaultFileSystem.h"
+#include "support/MemFileSystem.h"
 #include "util/ContentSum.h"
 
 namespace vkr {

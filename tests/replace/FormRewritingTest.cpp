@@ -16,6 +16,7 @@
 #include "platform/StreamError.h"
 #include "replace/ReplaceOptions.h"
 #include "replace/Replacer.h"
+#include "support/MemFileSystem.h"
 
 namespace vkr {
 namespace {

@@ -10,6 +10,8 @@
 #include "platform/BusyIndicator.h"
 #include "platform/FileSystem.h"
 #include "replace/Replacer.h"
+#include "support/FaultFileSystem.h"
+#include "support/MemFileSystem.h"
 
 namespace vkr {
 namespace {

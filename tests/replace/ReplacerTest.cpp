@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/FileSystem.h"
+#include "support/MemFileSystem.h"
 
 namespace vkr {
 namespace {

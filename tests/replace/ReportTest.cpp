@@ -12,6 +12,7 @@
 #include "replace/ReplaceOptions.h"
 #include "replace/Replacer.h"
 #include "replace/ReportWriters.h"
+#include "support/MemFileSystem.h"
 
 namespace vkr {
 namespace {

@@ -12,6 +12,8 @@
 #include "platform/FileSystem.h"
 #include "replace/ReplaceOptions.h"
 #include "replace/Replacer.h"
+#include "support/FaultFileSystem.h"
+#include "support/MemFileSystem.h"
 
 namespace vkr {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FormResource.h"
 #include "platform/ObjectTextToBinary.h"
+#include "support/MemFileSystem.h"
 #include "target/VKRReplacer.h"
 
 namespace vkr {

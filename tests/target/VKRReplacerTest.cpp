@@ -1,3 +1,4 @@
+#include "support/MemFileSystem.h"
 #include "target/VKRReplacer.h"
 
 #include <gtest/gtest.h>

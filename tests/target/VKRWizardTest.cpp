@@ -1,10 +1,10 @@
+#include "support/ScriptedUIServices.h"
 #include "target/VKRWizard.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "platform/ScriptedUIServices.h"
 #include "replace/ReplaceOptions.h"
 
 namespace vkr {

@@ -1,3 +1,5 @@
+#include "support/FaultFileSystem.h"
+#include "support/MemFileSystem.h"
 #include "util/LogWriter.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FakeProject.h"
-#include "platform/ScriptedUIServices.h"
 #include "replace/ReplaceOptions.h"
+#include "support/ScriptedUIServices.h"
 #include "wizard/Wizard.h"
 
 namespace vkr::testing {

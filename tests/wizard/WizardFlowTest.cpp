@@ -2,6 +2,8 @@
 
 #include "WizardFixture.h"
 #include "platform/FileSystem.h"
+#include "support/MemFileSystem.h"
+#include "support/ScriptedUIServices.h"
 
 namespace vkr::testing {
 namespace {

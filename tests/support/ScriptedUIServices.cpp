@@ -1,4 +1,4 @@
-#include "platform/ScriptedUIServices.h"
+#include "support/ScriptedUIServices.h"
 
 #include "platform/Forms.h"
 
