@@ -470,7 +470,6 @@ void TGenerator::EmitRule(std::ostream& Out, TRuleInfo& R) {
   Out << "// " << R.Name << ", in trial order:\n";
   for (const std::string& Alt : R.Alternatives) Out << "//   " << Printable(Alt) << "\n";
   Out << "// Weight " << R.Weight << ", FailDepth " << R.FailDepth;
-  if (R.StartActive) Out << ", starts with kSet" << SetIndex(R.Start);
   if (R.Memo >= 0) Out << ", remembered" << (R.Captures ? " inside nested objects" : "");
   Out << ".\n";
   const bool Wrapped = R.Memo >= 0 || R.CaptureIndex >= 0;
