@@ -24,8 +24,7 @@ void SetupRestoreCommand(CLI::App& app, RunSlot& run) {
 
 ExitCode RunRestore(const RestoreOptions& o) {
   return Guarded([&]() -> ExitCode {
-    std::error_code Ec;
-    if (!std::filesystem::is_regular_file(o.UndoFile, Ec)) {
+    if (!FileSystem().FileExists(o.UndoFile)) {
       std::string Msg = res::SUndoFileNotExist;
       Msg.replace(Msg.find("%s"), 2, o.UndoFile);
       std::cerr << "vkrmig: " << Msg << "\n";

@@ -7,6 +7,7 @@
 #include "host/HostIDE.h"
 #include "host/IDEUtils.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "replace/ImpactScan.h"
 #include "target/VKRReplacer.h"
 #include "util/FileUtils.h"
@@ -48,10 +49,10 @@ struct HostScope {
 ExitCode RunScan(const ScanOptions& o) {
   return Guarded([&]() -> ExitCode {
     if (!UseAnsiCodePage(o.AnsiCodePage)) return ExitCode::Usage;
-    std::error_code Ec;
     fs::path P = fs::absolute(o.Path).lexically_normal();
-    if (!fs::exists(P, Ec)) throw Exception(o.Path + ": no such file or folder");
-    const bool IsDir = fs::is_directory(P, Ec);
+    const TFileKind Kind = FileSystem().Stat(P.string());
+    if (Kind == TFileKind::None) throw Exception(o.Path + ": no such file or folder");
+    const bool IsDir = Kind == TFileKind::Directory;
     const bool IsProject = !IsDir && SameText(P.extension().string(), ".dpr");
     if (!IsDir && !IsProject) {
       std::cerr << "vkrmig: " << o.Path << ": give a project file (.dpr) or a folder\n";
