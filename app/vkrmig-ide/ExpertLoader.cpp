@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "host/ProductMenu.h"
+#include "platform/FileSystem.h"
 
 namespace vkr::ide {
 
@@ -71,8 +72,9 @@ std::string FindExpertLibrary(const std::string& Explicit, const std::string& Pr
   for (const fs::path& Candidate :
        {fs::path(ProgramDir) / Name, fs::path(ProgramDir) / ".." / "vkrmigwizard50" / Name,
         fs::path(ProgramDir) / ".." / "lib" / Name}) {
-    std::error_code Ec;
-    if (fs::exists(Candidate, Ec)) return fs::weakly_canonical(Candidate, Ec).string();
+    std::string Real;
+    if (FileSystem().Stat(Candidate.string()) == TFileKind::None) continue;
+    return FileSystem().ResolveLink(Candidate.string(), Real) ? Real : Candidate.string();
   }
   return Name;  // left to the loader's search path
 }

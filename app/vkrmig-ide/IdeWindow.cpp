@@ -13,12 +13,11 @@
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "host/IDEUtils.h"
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "platform/FormResource.h"
 #include "platform/ObjectBinaryToText.h"
 #include "platform/UserRegistry.h"
@@ -32,11 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The bytes of a file; empty when it cannot be read.
 std::string ReadAll(const std::string& FileName) {
-  std::ifstream In(FileName, std::ios::binary);
-  std::ostringstream S;
-  S << In.rdbuf();
-  return S.str();
+  std::string Bytes;
+  FileSystem().ReadFile(FileName, Bytes);
+  return Bytes;
 }
 
 // The form file beside a unit, found the way the engine finds it (any letter case).
@@ -237,8 +236,8 @@ void TIdeWindow::ShowSelected() {
 }
 
 void TIdeWindow::FileReloaded(const std::string& FileName) {
-  std::error_code Ec;
-  if (!FShownUnit.empty() && (FShownUnit == FileName || fs::equivalent(FShownUnit, FileName, Ec)))
+  if (!FShownUnit.empty() &&
+      (FShownUnit == FileName || FileSystem().SameFile(FShownUnit, FileName)))
     ShowSelected();
 }
 

@@ -1,16 +1,11 @@
 #include "Command.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <system_error>
+#include <memory>
 
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 
 namespace vkr::cli {
 
@@ -30,51 +25,40 @@ bool UseAnsiCodePage(int CodePage) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Exception(path + ": cannot open the file for reading");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Exception(path + ": cannot read the file");
+  std::string bytes;
+  if (!FileSystem().ReadFile(path, bytes)) {
+    // A folder opens but does not read; anything else fails at the open.
+    const bool opened = FileSystem().Stat(path) == TFileKind::Directory;
+    throw Exception(path +
+                    (opened ? ": cannot read the file" : ": cannot open the file for reading"));
+  }
   return bytes;
 }
 
 void CheckWritable(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) throw Exception(path + ": cannot write the file: it is a folder");
-  fs::path probe(path);
-  probe += ".vkrmig-tmp";
-  {
-    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      const int code = errno;
-      throw Exception(path + ": cannot write the file: " + std::strerror(code));
-    }
-  }
-  fs::remove(probe, ec);
+  TFileSystem& fs = FileSystem();
+  if (fs.DirExists(path)) throw Exception(path + ": cannot write the file: it is a folder");
+  const std::string probe = path + ".vkrmig-tmp";
+  std::string err;
+  if (!fs.CreateFile(probe, &err)) throw Exception(path + ": cannot write the file: " + err);
+  fs.RemoveFile(probe);
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  namespace fs = std::filesystem;
-  fs::path target(path);
-  fs::path temp = target;
-  temp += ".vkrmig-tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw Exception(path + ": cannot create the file");
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      throw Exception(path + ": cannot write the file");
-    }
+  TFileSystem& fs = FileSystem();
+  const std::string temp = path + ".vkrmig-tmp";
+  std::unique_ptr<TWriteFile> out = fs.CreateFile(temp);
+  if (!out) throw Exception(path + ": cannot create the file");
+  const bool written = out->Write(bytes) && out->Close();
+  out.reset();
+  if (!written) {
+    fs.RemoveFile(temp);
+    throw Exception(path + ": cannot write the file");
   }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw Exception(path + ": cannot replace the file: " + ec.message());
+  std::string err;
+  if (!fs.RenameFile(temp, path, &err)) {
+    fs.RemoveFile(temp);
+    throw Exception(path + ": cannot replace the file: " + err);
   }
 }
 

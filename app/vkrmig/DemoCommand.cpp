@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <vector>
 
 #include "ConvertCommand.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "util/FileUtils.h"
 
 #ifndef VKRMIG_EXAMPLES_DIR
 #define VKRMIG_EXAMPLES_DIR ""
@@ -29,20 +32,37 @@ namespace {
 fs::path ExampleProject() {
   for (fs::path Dir : {fs::path(VKRMIG_EXAMPLES_DIR), fs::path("examples")}) {
     fs::path P = Dir / "bde-orders";
-    std::error_code Ec;
-    if (!Dir.empty() && fs::is_regular_file(P / "Orders.dpr", Ec)) return P;
+    if (!Dir.empty() && FileSystem().FileExists((P / "Orders.dpr").string())) return P;
   }
   throw Exception("the bundled example project (examples/bde-orders) was not found");
 }
 
 fs::path NewTempFolder() {
   std::random_device Rd;
-  for (int Try = 0; Try < 100; ++Try) {
-    fs::path P = fs::temp_directory_path() / ("vkrmig-demo-" + std::to_string(Rd() % 1000000));
-    std::error_code Ec;
-    if (fs::create_directory(P, Ec)) return P;
+  const std::string Temp = FileSystem().TempPath();
+  for (int Try = 0; !Temp.empty() && Try < 100; ++Try) {
+    fs::path P = fs::path(Temp) / ("vkrmig-demo-" + std::to_string(Rd() % 1000000));
+    if (FileSystem().MakeDir(P.string()) == TMakeDirResult::Created) return P;
   }
   throw Exception("cannot create a temporary folder for the demo");
+}
+
+// The folder Given names (absolute as Dir), made with its parents when missing; it must be
+// empty, since the demo never writes over anything.
+void PrepareGivenFolder(const std::string& Given, const fs::path& Dir) {
+  TFileSystem& Fs = FileSystem();
+  std::vector<TDirEntry> Entries;
+  const TFileKind Kind = Fs.Stat(Dir.string());
+  if (Kind != TFileKind::None &&
+      !(Kind == TFileKind::Directory && Fs.ListDir(Dir.string(), Entries) && Entries.empty()))
+    throw Exception(Given + ": give a new or empty folder for the demo");
+  fs::path Part;
+  for (const fs::path& Name : Dir) {
+    Part /= Name;
+    std::string Err;
+    if (Fs.MakeDir(Part.string(), &Err) == TMakeDirResult::Failed)
+      throw Exception(Given + ": " + Err);
+  }
 }
 
 }  // namespace
@@ -51,20 +71,17 @@ ExitCode RunDemo(const DemoOptions& o) {
   return Guarded([&]() -> ExitCode {
     fs::path Source = ExampleProject();
     fs::path Dir;
-    std::error_code Ec;
     if (o.Dir.empty()) {
       Dir = NewTempFolder();
     } else {
       Dir = fs::absolute(o.Dir).lexically_normal();
-      // The demo never writes over anything: the copy goes into a new or empty folder.
-      if (fs::exists(Dir, Ec) && !(fs::is_directory(Dir, Ec) && fs::is_empty(Dir, Ec)))
-        throw Exception(o.Dir + ": give a new or empty folder for the demo");
-      fs::create_directories(Dir, Ec);
-      if (Ec) throw Exception(o.Dir + ": " + Ec.message());
+      PrepareGivenFolder(o.Dir, Dir);
     }
     fs::path Project = Dir / "bde-orders";
-    fs::copy(Source, Project, fs::copy_options::recursive, Ec);
-    if (Ec) throw Exception("cannot copy the example into " + Project.string() + ": " + Ec.message());
+    std::string Err;
+    if (FileSystem().MakeDir(Project.string(), &Err) == TMakeDirResult::Failed ||
+        !CopyDir(Source.string(), Project.string(), Err))
+      throw Exception("cannot copy the example into " + Project.string() + ": " + Err);
     std::cout << "Copied the BDE example project to " << Project.string() << "\n\n";
 
     ConvertOptions C;

@@ -1,9 +1,10 @@
 #include "host/HostIDE.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "host/ProjectFile.h"
+#include "platform/FileSystem.h"
 #include "util/StringUtils.h"
 
 namespace vkr {
@@ -14,18 +15,21 @@ namespace {
 
 // The form file beside a unit (same base name, ".dfm" or ".nfm", any letter case); empty if none.
 std::string FindFormFile(const std::string& UnitFile) {
+  TFileSystem& Fs = FileSystem();
   fs::path P(UnitFile);
-  std::error_code Ec;
   // The usual spellings first: a folder listing per unit is slow in large projects.
   for (const char* Ext : {".dfm", ".DFM", ".nfm", ".NFM"}) {
     fs::path Exact = P.parent_path() / (P.stem().string() + Ext);
-    if (fs::is_regular_file(Exact, Ec)) return Exact.string();
+    if (Fs.FileExists(Exact.string())) return Exact.string();
   }
+  std::vector<TDirEntry> Entries;
+  if (!Fs.ListDir(P.parent_path().string(), Entries)) return {};
   for (const char* Ext : {".dfm", ".nfm"}) {
     std::string Want = P.stem().string() + Ext;
-    for (fs::directory_iterator It(P.parent_path(), Ec), End; !Ec && It != End; It.increment(Ec)) {
-      if (SameText(It->path().filename().string(), Want) && It->is_regular_file(Ec))
-        return It->path().string();
+    for (const TDirEntry& E : Entries) {
+      if (!SameText(E.Name, Want)) continue;
+      const std::string Found = (P.parent_path() / E.Name).string();
+      if (Fs.FileExists(Found)) return Found;
     }
   }
   return {};
@@ -33,8 +37,7 @@ std::string FindFormFile(const std::string& UnitFile) {
 
 bool SameFile(const std::string& A, const std::string& B) {
   if (A == B || SameText(A, B)) return true;
-  std::error_code Ec;
-  return fs::equivalent(A, B, Ec);
+  return FileSystem().SameFile(A, B);
 }
 
 }  // namespace
@@ -55,9 +58,11 @@ void THostEditor::Show() { ++FShowCount; }
 std::shared_ptr<IOTAModule> THostEditor::GetModule() { return FModule.lock(); }
 
 int THostEditor::GetLinesInBuffer() {
-  std::ifstream In(FFileName, std::ios::binary);
-  int Lines = 0;
-  for (std::string L; std::getline(In, L);) ++Lines;
+  std::string Text;
+  if (!FileSystem().ReadFile(FFileName, Text)) return 0;
+  // Every line break ends a line; text after the last one is a line of its own.
+  int Lines = static_cast<int>(std::count(Text.begin(), Text.end(), '\n'));
+  if (!Text.empty() && Text.back() != '\n') ++Lines;
   return Lines;
 }
 
@@ -73,8 +78,7 @@ void* THostModule::QueryInterface(const TGUID& IID) {
 
 bool THostModule::Save(bool, bool) {
   // The host holds no edited buffers: the files on disk are the module's content.
-  std::error_code Ec;
-  return fs::exists(FFileName, Ec);
+  return FileSystem().Stat(FFileName) != TFileKind::None;
 }
 
 int THostModule::GetModuleFileCount() { return FFormFile.empty() ? 1 : 2; }
@@ -105,8 +109,7 @@ bool THostModule::Reload() {
   ++FReloadCount;
   FFormFile = FindFormFile(FFileName);
   FEditors.clear();
-  std::error_code Ec;
-  return fs::exists(FFileName, Ec);
+  return FileSystem().Stat(FFileName) != TFileKind::None;
 }
 
 // ---- THostModuleInfo

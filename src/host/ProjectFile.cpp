@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <utility>
 
 #include "platform/Encoding.h"
@@ -157,8 +155,7 @@ void ResolveParts(TResolved& R, const fs::path& P) {
       if (R.Cur.has_relative_path()) R.Cur = R.Cur.parent_path();
       continue;
     }
-    std::error_code Ec;
-    if (R.Matching && !fs::exists(R.Cur / Name, Ec)) {
+    if (R.Matching && FileSystem().Stat((R.Cur / Name).string()) == TFileKind::None) {
       std::string Hit = FindFolded(R.Cur, Name);
       if (Hit.empty())
         R.Matching = false;
@@ -230,14 +227,11 @@ std::vector<TProjectUnit> ParseProjectUnits(const std::string& Text, const std::
 }
 
 std::vector<TProjectUnit> ReadProjectUnits(const std::string& FileName) {
-  std::ifstream In(FileName, std::ios::binary);
-  if (!In) throw Exception("Cannot open file \"" + FileName + "\".");
-  std::ostringstream Buf;
-  Buf << In.rdbuf();
-  if (In.bad()) throw Exception("Cannot read file \"" + FileName + "\".");
+  std::string Bytes;
+  if (!FileSystem().ReadFile(FileName, Bytes))
+    throw Exception("Cannot open file \"" + FileName + "\".");
   fs::path Dir = fs::path(FileName).parent_path();
-  return ParseProjectUnits(DecodeText(Buf.str()).Text,
-                           Dir.empty() ? std::string(".") : Dir.string());
+  return ParseProjectUnits(DecodeText(Bytes).Text, Dir.empty() ? std::string(".") : Dir.string());
 }
 
 std::string ResolveWindowsPath(const std::string& BaseDir, const std::string& Path) {

@@ -1,9 +1,8 @@
 #include "util/FileUtils.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -173,7 +172,8 @@ std::string CreateTempDir(const std::string& Prefix, unsigned Unique, const TPat
   unsigned N = Unique & 0xFFFFu;
   if (N == 0) {
     auto Ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    N = (static_cast<unsigned>(Ticks) ^ static_cast<unsigned>(::getpid())) & 0xFFFFu;
+    // Two processes starting at the same tick still pick different numbers.
+    N = (static_cast<unsigned>(Ticks) ^ std::random_device{}()) & 0xFFFFu;
     if (N == 0) N = 1;
   }
   std::string Start = Prefix.substr(0, 3);
@@ -189,12 +189,18 @@ std::string CreateTempDir(const std::string& Prefix, unsigned Unique, const TPat
 }
 
 bool CopyDir(const std::string& Src, const std::string& Dst, const TPathRules& Rules) {
+  std::string Err;
+  return CopyDir(Src, Dst, Err, Rules);
+}
+
+bool CopyDir(const std::string& Src, const std::string& Dst, std::string& Err,
+             const TPathRules& Rules) {
   TFileSystem& Fs = FileSystem();
   if (Src.empty()) return true;
   // An empty target would address the current folder.
   if (Dst.empty()) return false;
   std::vector<TDirEntry> Entries;
-  if (!Fs.ListDir(Src, Entries)) {
+  if (!Fs.ListDir(Src, Entries, &Err)) {
     // A missing source copies nothing; one that exists but cannot be listed is a failure.
     return Fs.Stat(Src) == TFileKind::None;
   }
@@ -203,12 +209,12 @@ bool CopyDir(const std::string& Src, const std::string& Dst, const TPathRules& R
     std::string From = JoinPath(Src, E.Name, Rules);
     std::string To = JoinPath(Dst, E.Name, Rules);
     if (E.IsDir) {
-      if (Fs.MakeDir(To) == TMakeDirResult::Failed) {
+      if (Fs.MakeDir(To, &Err) == TMakeDirResult::Failed) {
         AllCopied = false;
         break;
       }
-      if (!CopyDir(From, To, Rules)) AllCopied = false;
-    } else if (!Fs.CopyFile(From, To)) {
+      if (!CopyDir(From, To, Err, Rules)) AllCopied = false;
+    } else if (!Fs.CopyFile(From, To, &Err)) {
       AllCopied = false;
       break;
     }

@@ -47,6 +47,9 @@ std::string CreateTempDir(const std::string& Prefix, unsigned Unique,
 /// Copies the tree Src over Dst depth first; true when every entry was copied.
 bool CopyDir(const std::string& Src, const std::string& Dst,
              const TPathRules& Rules = NativePathRules());
+/// CopyDir, with the reason of the first failure in Err.
+bool CopyDir(const std::string& Src, const std::string& Dst, std::string& Err,
+             const TPathRules& Rules = NativePathRules());
 /// Deletes the tree Dir; true when Dir itself was removed.
 bool DeleteDir(const std::string& Dir, const TPathRules& Rules = NativePathRules());
 /// The name of the backup copy: the extension ".pas" becomes ".~pas"; none becomes ".~".

@@ -5,6 +5,8 @@
 #include "host/IDEUtils.h"
 #include "host/ProjectFile.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "support/MemFileSystem.h"
 
 namespace vkr {
 namespace {
@@ -205,6 +207,34 @@ TEST(HostIDE, OpensProjectAndServesIDEUtils) {
   EXPECT_EQ(TIDEUtils::GetProjectModuleCount(), 2);
   TIDEUtils::OpenProject(T.Str("app/none.dpr"));
   EXPECT_EQ(TIDEUtils::GetProjectFileName(), "");
+}
+
+// The host reads the project, finds forms and counts lines through the file system in use,
+// so a project held in memory opens as one on the disk does.
+TEST(HostIDE, ReadsEverythingThroughTheFileSystemInUse) {
+  TMemFileSystem Mem;
+  TFileSystemScope Use(Mem);
+  for (const char* Dir : {"/mem", "/mem/app", "/mem/app/data"})
+    ASSERT_EQ(Mem.MakeDir(Dir), TMakeDirResult::Created);
+  ASSERT_TRUE(Mem.WriteFile("/mem/app/main.pas", "unit Main;\r\ninterface\r\nend."));
+  ASSERT_TRUE(Mem.WriteFile("/mem/app/Main.Dfm", "object MainForm: TForm\r\nend\r\n"));
+  ASSERT_TRUE(Mem.WriteFile("/mem/app/data/datamod.pas", "unit DataMod;\n"));
+  ASSERT_TRUE(
+      Mem.WriteFile("/mem/app/Shop.dpr",
+                    "program Shop; uses Main in 'Main.pas', DataMod in 'Data\\DataMod.pas';"));
+  HostScope S;
+  TIDEUtils::OpenProject("/mem/app/Shop.dpr");
+  ASSERT_EQ(TIDEUtils::GetProjectModuleCount(), 2);
+  EXPECT_EQ(TIDEUtils::GetProjectModuleFileName(0), "/mem/app/main.pas");
+  EXPECT_EQ(TIDEUtils::GetProjectModuleFileName(1), "/mem/app/data/datamod.pas");
+  auto Main = S.Host->UnitModules()[0];
+  ASSERT_EQ(Main->GetModuleFileCount(), 2);
+  EXPECT_EQ(Main->GetModuleFileEditor(1)->GetFileName(), "/mem/app/Main.Dfm");
+  EXPECT_TRUE(Main->Save(false, false));
+  auto Source = Supports<IOTASourceEditor>(Main->GetModuleFileEditor(0));
+  ASSERT_TRUE(Source);
+  EXPECT_EQ(Source->GetLinesInBuffer(), 3) << "the last line has no line break";
+  EXPECT_EQ(S.Host->UnitModules()[1]->Editors()[0]->GetLinesInBuffer(), 1);
 }
 
 }  // namespace
