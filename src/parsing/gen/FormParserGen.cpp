@@ -1,5 +1,7 @@
 // Writes the direct form parser: the rules of the form grammar (kFormGrammar) as C++ functions,
-// prepared by the grammar engine itself. Built for the host and run by the build.
+// prepared by the grammar engine itself. Built for the host and run by the build
+// (cmake/FormParserGen.cmake), which compiles the output into vkr_parsing; the output is
+// <build>/src/generated/FormDirectRules.cpp, with each rule's trial order and depth weight.
 //   form_parser_gen <output.cpp>
 
 #include <algorithm>
