@@ -30,7 +30,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <sys/stat.h>
 
 #include "host/IDEUtils.h"
 #include "platform/FaultInjection.h"
@@ -119,26 +118,11 @@ std::string FindMovedBackup(TFileSystem& Fs, const std::string& UndoFile,
 // that name is neither written through nor removed: the copy would write wherever the link
 // points and the rename would put the link in place of the file, so the replacement fails.
 
-// Whether Source and the folder of Target lie on one volume of the disk, so that a rename
-// from one to the other is possible (never for paths held only in memory).
-bool OnOneVolume(const std::string& Source, const std::string& Target) {
-  struct stat A {
-  }, B{};
-  const std::string Dir = ExtractFileDir(Target);
-  return ::stat(Source.c_str(), &A) == 0 && ::stat(Dir.empty() ? "." : Dir.c_str(), &B) == 0 &&
-         A.st_dev == B.st_dev;
-}
-
 // The name beside Target under which its new content is prepared.
 std::string SideName(const std::string& Target) {
   return ExtractFilePath(Target) + "." + ExtractFileName(Target) + ".vkrnew~";
 }
 
-// Whether Path is a symbolic link on the disk (never for a path held only in memory).
-bool IsLinkOnDisk(const std::string& Path) {
-  std::error_code Ec;
-  return std::filesystem::is_symlink(std::filesystem::symlink_status(Path, Ec));
-}
 
 // Writes Text to Path by a file beside it renamed over it: the file it replaces (an undo file,
 // the only record of the backups) is never left half written. Raises EFCreateError.
@@ -385,36 +369,24 @@ bool TBackupStore::ReplaceFileAtomic(const std::string& Source, const std::strin
   auto& Fs = FileSystem();
   // A link keeps being a link: the file it leads to gets the new content, in its own folder.
   std::string Target = TargetName;
-  if (IsLinkOnDisk(TargetName)) {
-    std::error_code LinkEc;
-    auto Real = std::filesystem::canonical(TargetName, LinkEc);
-    if (LinkEc) {
-      if (Err) *Err = Format(res::SLinkLeadsNowhere, TargetName.c_str());
-      return false;
-    }
-    Target = Real.string();
+  if (Fs.IsLink(TargetName) && !Fs.ResolveLink(TargetName, Target)) {
+    if (Err) *Err = Format(res::SLinkLeadsNowhere, TargetName.c_str());
+    return false;
   }
-  // The permissions are metadata the file-system interface does not carry; they are taken
-  // from the disk when the target is there (a best effort: a failure changes nothing else).
-  std::error_code Ec;
-  auto Status = std::filesystem::status(Target, Ec);
-  bool KeepPerms = !Ec && std::filesystem::is_regular_file(Status);
-  // A rename within one volume is atomic by itself: no copy, no side file.
-  if (MoveSource && OnOneVolume(Source, Target)) {
-    if (!Fs.RenameFile(Source, Target, Err)) return false;
-    if (KeepPerms) std::filesystem::permissions(Target, Status.permissions(), Ec);
-    return true;
-  }
+  // A rename within one volume is atomic by itself: no copy, no side file. Either way the
+  // target keeps its permissions.
+  const std::string Dir = ExtractFileDir(Target);
+  if (MoveSource && Fs.OnOneVolume(Source, Dir.empty() ? "." : Dir))
+    return Fs.ReplaceFile(Source, Target, Err);
   std::string Tmp = SideName(Target);
-  if (IsLinkOnDisk(Tmp)) {  // see note [side files]
+  if (Fs.IsLink(Tmp)) {  // see note [side files]
     if (Err) *Err = Format(res::SSideNameIsLink, Tmp.c_str());
     return false;
   }
-  if (!Fs.CopyFile(Source, Tmp, Err) || !Fs.RenameFile(Tmp, Target, Err)) {
+  if (!Fs.CopyFile(Source, Tmp, Err) || !Fs.ReplaceFile(Tmp, Target, Err)) {
     if (Fs.Stat(Tmp) != TFileKind::None) Fs.RemoveFile(Tmp);
     return false;
   }
-  if (KeepPerms) std::filesystem::permissions(Target, Status.permissions(), Ec);
   return true;
 }
 
@@ -487,7 +459,7 @@ void TBackupStore::RemoveSideFiles(TFileSystem& Fs, const TStringList& Lines) {
   // restored. A side file that stays is noted; the copy over it decides the file's restore.
   for (int I = 0; I < Lines.Count(); ++I) {
     std::string Side = SideName(Lines.Names(I)), SideErr;
-    if (Fs.Stat(Side) != TFileKind::File || IsLinkOnDisk(Side)) continue;
+    if (Fs.Stat(Side) != TFileKind::File || Fs.IsLink(Side)) continue;
     if (!Fs.RemoveFile(Side, &SideErr)) {
       FRestoreNotes.push_back(Format(res::SLogSideFileNotRemoved, Side.c_str(), SideErr.c_str()));
       FLog.WriteLine(FRestoreNotes.back());

@@ -49,6 +49,9 @@ class ReplaceRunTest : public ::testing::Test {
     R.AddClass("TDatabase", "TVKRConnection");
     R.Log().Clock = [] { return std::string("NOW"); };
     for (const char* D : {"/tmp", "/src", "/src/Sub"}) Mem.MakeDir(D, nullptr);
+    // The temporary folder on a volume of its own, as it often is: rewritten files are copied
+    // beside their originals and renamed over them.
+    Mem.MountVolume("/tmp");
     Put("/src/Main.pas", kMainPas);
     Put("/src/Main.DFM", kMainDfm);
     Put("/src/Plain.pas", kPlainPas);
