@@ -5,9 +5,15 @@
 
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
+#include "util/StringUtils.h"
 #include "platform/FileSystem.h"
 
 namespace vkr::cli {
+
+TComponentReplacer& ReplacerFor(TVKRReplacers& Replacers, const std::string& From) {
+  if (SameText(From, "ibx")) return Replacers.IBXReplacer();
+  return Replacers.BDEReplacer();
+}
 
 ExitCode Guarded(const std::function<ExitCode()>& work) {
   try {

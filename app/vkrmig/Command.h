@@ -1,8 +1,11 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ExitCode.h"
+#include "host/HostIDE.h"
+#include "target/VKRReplacer.h"
 
 namespace CLI {
 class App;
@@ -12,6 +15,18 @@ namespace vkr::cli {
 
 /// What the parsed command line asks to run; a subcommand's callback fills it in.
 using RunSlot = std::function<ExitCode()>;
+
+/// Puts the in-process host in place of the IDE's services for one command.
+struct THostScope {
+  std::shared_ptr<THostIDE> Host = THostIDE::Create();  ///< the host of the command
+  THostScope() { BorlandIDEServices = Host->AsServices(); }
+  ~THostScope() { BorlandIDEServices.reset(); }
+  THostScope(const THostScope&) = delete;
+  THostScope& operator=(const THostScope&) = delete;
+};
+
+/// The replacer of --from: the IBX one for "ibx" (any letter case), else the BDE one.
+TComponentReplacer& ReplacerFor(TVKRReplacers& Replacers, const std::string& From);
 
 /// Runs `work`, turning an error of the engine or of the file system into a message on standard
 /// error ("vkrmig: <message>") and ExitCode::Failed.

@@ -24,7 +24,7 @@ namespace vkr::cli {
 namespace fs = std::filesystem;
 
 void SetupConvertCommand(CLI::App& app, RunSlot& run) {
-  auto o = std::make_shared<ConvertOptions>();
+  auto o = std::make_shared<TConvertOptions>();
   CLI::App* c = app.add_subcommand(
       "convert", "Convert a project (.dpr) or a folder of units to the Velkora components");
   c->add_option("PATH", o->Path, "project file (.dpr) or folder")->required();
@@ -51,27 +51,18 @@ void SetupConvertCommand(CLI::App& app, RunSlot& run) {
 
 namespace {
 
-// Puts the in-process host in place of the IDE's services for one command.
-struct HostScope {
-  std::shared_ptr<THostIDE> Host = THostIDE::Create();
-  HostScope() { BorlandIDEServices = Host->AsServices(); }
-  ~HostScope() { BorlandIDEServices.reset(); }
-  HostScope(const HostScope&) = delete;
-  HostScope& operator=(const HostScope&) = delete;
-};
-
 // A log file of our own in the system's temporary folder, for the demo's printed log of a run
 // whose user asked for no log (or a dry run); removed at the end.
-struct PrivateLog {
+struct TPrivateLog {
   std::string Path;
-  PrivateLog() {
+  TPrivateLog() {
     std::random_device Rd;
     const std::string Temp = FileSystem().TempPath();
     if (Temp.empty()) throw Exception("cannot find the temporary folder");
     Path = (fs::path(Temp) / ("vkrmig-log-" + std::to_string(Rd()) + std::to_string(Rd()) + ".txt"))
                .string();
   }
-  ~PrivateLog() { FileSystem().RemoveFile(Path); }
+  ~TPrivateLog() { FileSystem().RemoveFile(Path); }
 };
 
 // The log at Path without its spacing lines, as the demo prints it.
@@ -107,7 +98,7 @@ struct Target {
 
 // Checks the path and the options that depend on its kind; a usage error has been printed
 // when the result is not Ok.
-ExitCode CheckTarget(const ConvertOptions& o, Target& T) {
+ExitCode CheckTarget(const TConvertOptions& o, Target& T) {
   T.P = fs::absolute(o.Path).lexically_normal();
   const TFileKind Kind = FileSystem().Stat(T.P.string());
   if (Kind == TFileKind::None) throw Exception(o.Path + ": no such file or folder");
@@ -131,7 +122,7 @@ ExitCode CheckTarget(const ConvertOptions& o, Target& T) {
 
 // Opens the project in Host and puts the units to convert into Opt (all its units, or those
 // of --units); a usage error has been printed when the result is not Ok.
-ExitCode ChooseUnits(const ConvertOptions& o, const Target& T, HostScope& Host,
+ExitCode ChooseUnits(const TConvertOptions& o, const Target& T, THostScope& Host,
                      TReplaceOptions& Opt) {
   if (!Host.Host->OpenProject(T.P.string(), true))
     throw Exception(o.Path + ": cannot read the project file");
@@ -163,7 +154,7 @@ ExitCode ChooseUnits(const ConvertOptions& o, const Target& T, HostScope& Host,
 }
 
 // The options of the command turned into the engine's options of the run.
-void ApplyOptions(const ConvertOptions& o, const Target& T, TReplaceOptions& Opt) {
+void ApplyOptions(const TConvertOptions& o, const Target& T, TReplaceOptions& Opt) {
   if (T.IsDir) {
     Opt.Dest = sdFolder;
     Opt.Directory = T.P.string();
@@ -178,7 +169,7 @@ void ApplyOptions(const ConvertOptions& o, const Target& T, TReplaceOptions& Opt
 
 // Runs the conversion, feeding and then writing the report when one is asked for; Ok is
 // whether every changed file was put in place. Failed when units are missing (printed).
-ExitCode RunEngine(const ConvertOptions& o, const Target& T, TComponentReplacer& R, bool Ibx,
+ExitCode RunEngine(const TConvertOptions& o, const Target& T, TComponentReplacer& R, bool Ibx,
                    bool& Ok) {
   TerminalProgress Progress(!o.Quiet && TerminalProgress::StderrIsTerminal());
   TBusyIndicatorScope ProgressScope(&Progress);
@@ -215,7 +206,7 @@ ExitCode RunEngine(const ConvertOptions& o, const Target& T, TComponentReplacer&
 }
 
 // Prints what the run did, from its result.
-void PrintSummary(const ConvertOptions& o, const Target& T, const TReplaceResult& Result,
+void PrintSummary(const TConvertOptions& o, const Target& T, const TReplaceResult& Result,
                   bool Ibx) {
   std::ostream& Out = std::cout;
   Out << (Ibx ? "IBX" : "BDE") << " components " << (o.DryRun ? "checked in " : "converted in ")
@@ -257,19 +248,18 @@ void PrintFailures(const TReplaceResult& Result) {
 }
 
 // The conversion of a checked target.
-ExitCode Convert(const ConvertOptions& o, const Target& T) {
+ExitCode Convert(const TConvertOptions& o, const Target& T) {
   TVKRReplacers Replacers;
   TReplaceOptions& Opt = Replacers.ReplaceOptions();
   const bool Ibx = SameText(o.From, "ibx");
-  TComponentReplacer& R =
-      Ibx ? static_cast<TComponentReplacer&>(Replacers.IBXReplacer()) : Replacers.BDEReplacer();
-  HostScope Host;
+  TComponentReplacer& R = ReplacerFor(Replacers, o.From);
+  THostScope Host;
   if (T.IsProject) {
     if (ExitCode C = ChooseUnits(o, T, Host, Opt); C != ExitCode::Ok) return C;
   }
   ApplyOptions(o, T, Opt);
   R.SetDryRun(o.DryRun);
-  std::optional<PrivateLog> Private;
+  std::optional<TPrivateLog> Private;
   if (o.PrintLog && (o.NoLog || o.DryRun)) R.SetLogFileName(Private.emplace().Path);
   bool Ok = false;
   if (ExitCode C = RunEngine(o, T, R, Ibx, Ok); C != ExitCode::Ok) return C;
@@ -281,7 +271,7 @@ ExitCode Convert(const ConvertOptions& o, const Target& T) {
 
 }  // namespace
 
-ExitCode RunConvert(const ConvertOptions& o) {
+ExitCode RunConvert(const TConvertOptions& o) {
   return Guarded([&]() -> ExitCode {
     if (!UseAnsiCodePage(o.AnsiCodePage)) return ExitCode::Usage;
     Target T;

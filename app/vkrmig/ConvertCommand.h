@@ -7,7 +7,7 @@
 namespace vkr::cli {
 
 /// Options of "vkrmig convert".
-struct ConvertOptions {
+struct TConvertOptions {
   std::string Path;                ///< a project file (.dpr) or a folder
   std::string From = "bde";        ///< "bde" or "ibx"
   std::vector<std::string> Units;  ///< project mode: only these units (file names)
@@ -27,6 +27,6 @@ struct ConvertOptions {
 /// Declares "convert" on app.
 void SetupConvertCommand(CLI::App& app, RunSlot& run);
 /// Converts a project or a folder; prints the summary.
-ExitCode RunConvert(const ConvertOptions& opts);
+ExitCode RunConvert(const TConvertOptions& opts);
 
 }  // namespace vkr::cli

@@ -20,7 +20,7 @@ namespace vkr::cli {
 namespace fs = std::filesystem;
 
 void SetupDemoCommand(CLI::App& app, RunSlot& run) {
-  auto o = std::make_shared<DemoOptions>();
+  auto o = std::make_shared<TDemoOptions>();
   CLI::App* c = app.add_subcommand("demo", "Convert a copy of the bundled BDE example project");
   c->add_option("DIR", o->Dir, "an empty or new folder for the copy (default: a new temporary folder)");
   c->callback([o, &run] { run = [o] { return RunDemo(*o); }; });
@@ -67,7 +67,7 @@ void PrepareGivenFolder(const std::string& Given, const fs::path& Dir) {
 
 }  // namespace
 
-ExitCode RunDemo(const DemoOptions& o) {
+ExitCode RunDemo(const TDemoOptions& o) {
   return Guarded([&]() -> ExitCode {
     fs::path Source = ExampleProject();
     fs::path Dir;
@@ -84,7 +84,7 @@ ExitCode RunDemo(const DemoOptions& o) {
       throw Exception("cannot copy the example into " + Project.string() + ": " + Err);
     std::cout << "Copied the BDE example project to " << Project.string() << "\n\n";
 
-    ConvertOptions C;
+    TConvertOptions C;
     C.Path = (Project / "Orders.dpr").string();
     C.PrintLog = true;
     ExitCode Code = RunConvert(C);

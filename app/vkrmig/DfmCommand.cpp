@@ -16,20 +16,20 @@ void SetupDfmCommand(CLI::App& app, RunSlot& run) {
   CLI::App* dfm = app.add_subcommand("dfm", "Convert form files between binary and text form");
   dfm->require_subcommand(1);
 
-  auto toText = std::make_shared<DfmOptions>();
+  auto toText = std::make_shared<TDfmOptions>();
   CLI::App* t = dfm->add_subcommand("to-text", "Binary form file to text (standard output when OUT is left out)");
   t->add_option("IN", toText->Input, "binary form file (FF 0A 00 header, or a bare TPF0 stream)")->required();
   t->add_option("OUT", toText->Output, "text form file to write");
   t->callback([toText, &run] { run = [toText] { return RunDfmToText(*toText); }; });
 
-  auto toBinary = std::make_shared<DfmOptions>();
+  auto toBinary = std::make_shared<TDfmOptions>();
   CLI::App* b = dfm->add_subcommand("to-binary", "Text form file to a binary form file");
   b->add_option("IN", toBinary->Input, "text form file")->required();
   b->add_option("OUT", toBinary->Output, "binary form file to write")->required();
   b->callback([toBinary, &run] { run = [toBinary] { return RunDfmToBinary(*toBinary); }; });
 }
 
-ExitCode RunDfmToText(const DfmOptions& opts) {
+ExitCode RunDfmToText(const TDfmOptions& opts) {
   return Guarded([&] {
     std::string file = ReadWholeFile(opts.Input);
     std::string_view stream = file;
@@ -52,7 +52,7 @@ ExitCode RunDfmToText(const DfmOptions& opts) {
   });
 }
 
-ExitCode RunDfmToBinary(const DfmOptions& opts) {
+ExitCode RunDfmToBinary(const TDfmOptions& opts) {
   return Guarded([&] {
     std::string text = ReadWholeFile(opts.Input);
     if (IsBinaryForm(text)) throw Exception(opts.Input + ": already a binary form file");

@@ -12,7 +12,7 @@
 namespace vkr::cli {
 
 void SetupRestoreCommand(CLI::App& app, RunSlot& run) {
-  auto o = std::make_shared<RestoreOptions>();
+  auto o = std::make_shared<TRestoreOptions>();
   CLI::App* c = app.add_subcommand("restore", "Restore the original files from a backup folder's undo file");
   c->add_option("UNDOFILE", o->UndoFile, "the undo file (RExpert.reu) in the backup folder")->required();
   c->add_flag("-q,--quiet", o->Quiet, "print nothing but errors");
@@ -22,7 +22,7 @@ void SetupRestoreCommand(CLI::App& app, RunSlot& run) {
   c->callback([o, &run] { run = [o] { return RunRestore(*o); }; });
 }
 
-ExitCode RunRestore(const RestoreOptions& o) {
+ExitCode RunRestore(const TRestoreOptions& o) {
   return Guarded([&]() -> ExitCode {
     if (!FileSystem().FileExists(o.UndoFile)) {
       std::string Msg = res::SUndoFileNotExist;

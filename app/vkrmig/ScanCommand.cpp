@@ -18,7 +18,7 @@ namespace vkr::cli {
 namespace fs = std::filesystem;
 
 void SetupScanCommand(CLI::App& app, RunSlot& run) {
-  auto o = std::make_shared<ScanOptions>();
+  auto o = std::make_shared<TScanOptions>();
   CLI::App* c = app.add_subcommand(
       "scan", "Show what converting a project (.dpr) or folder will change and what needs manual "
               "work (exit code 3); changes nothing");
@@ -33,20 +33,7 @@ void SetupScanCommand(CLI::App& app, RunSlot& run) {
   c->callback([o, &run] { run = [o] { return RunScan(*o); }; });
 }
 
-namespace {
-
-// Puts the in-process host in place of the IDE's services for one command.
-struct HostScope {
-  std::shared_ptr<THostIDE> Host = THostIDE::Create();
-  HostScope() { BorlandIDEServices = Host->AsServices(); }
-  ~HostScope() { BorlandIDEServices.reset(); }
-  HostScope(const HostScope&) = delete;
-  HostScope& operator=(const HostScope&) = delete;
-};
-
-}  // namespace
-
-ExitCode RunScan(const ScanOptions& o) {
+ExitCode RunScan(const TScanOptions& o) {
   return Guarded([&]() -> ExitCode {
     if (!UseAnsiCodePage(o.AnsiCodePage)) return ExitCode::Usage;
     fs::path P = fs::absolute(o.Path).lexically_normal();
@@ -66,9 +53,8 @@ ExitCode RunScan(const ScanOptions& o) {
     TVKRReplacers Replacers;
     TReplaceOptions& Opt = Replacers.ReplaceOptions();
     const bool Ibx = SameText(o.From, "ibx");
-    TComponentReplacer& R =
-        Ibx ? static_cast<TComponentReplacer&>(Replacers.IBXReplacer()) : Replacers.BDEReplacer();
-    HostScope Host;
+    TComponentReplacer& R = ReplacerFor(Replacers, o.From);
+    THostScope Host;
     if (IsProject) {
       if (!Host.Host->OpenProject(P.string(), true))
         throw Exception(o.Path + ": cannot read the project file");

@@ -6,7 +6,7 @@
 namespace vkr::cli {
 
 /// Options of "vkrmig scan".
-struct ScanOptions {
+struct TScanOptions {
   std::string Path;          ///< a project file (.dpr) or a folder
   std::string From = "bde";  ///< "bde" or "ibx"
   bool Recursive = false;    ///< folder mode: subfolders too
@@ -17,6 +17,6 @@ struct ScanOptions {
 /// Declares "scan" on app.
 void SetupScanCommand(CLI::App& app, RunSlot& run);
 /// Scans a project or a folder; ExitCode::ManualWork when some place needs work by hand.
-ExitCode RunScan(const ScanOptions& opts);
+ExitCode RunScan(const TScanOptions& opts);
 
 }  // namespace vkr::cli

@@ -33,9 +33,9 @@ bool IsNameByte(char C) {
   return std::isalnum(U) || C == '_' || U >= 0x80;
 }
 
-class ProjectLexer {
+class TProjectLexer {
  public:
-  explicit ProjectLexer(const std::string& Text) : S(Text) {}
+  explicit TProjectLexer(const std::string& Text) : S(Text) {}
 
   Tok Next() {
     SkipBlanks();
@@ -200,7 +200,7 @@ class TFolderResolver {
 std::vector<TProjectUnit> ParseProjectUnits(const std::string& Text, const std::string& ProjectDir) {
   std::vector<TProjectUnit> Units;
   TFolderResolver Folders(ProjectDir);
-  ProjectLexer Lex(Text);
+  TProjectLexer Lex(Text);
   Tok T = Lex.Next();
   // The first uses (program, library) or contains (package) clause lists the modules.
   while (T.Kind != TokKind::End &&

@@ -14,10 +14,10 @@ namespace {
 using test::TempFolder;
 
 // Installs a host as the IDE's services for one test.
-struct HostScope {
+struct THostScope {
   std::shared_ptr<THostIDE> Host = THostIDE::Create();
-  HostScope() { BorlandIDEServices = Host->AsServices(); }
-  ~HostScope() { BorlandIDEServices.reset(); }
+  THostScope() { BorlandIDEServices = Host->AsServices(); }
+  ~THostScope() { BorlandIDEServices.reset(); }
 };
 
 TEST(ToolsAPI, GuidParsesAndPrintsBack) {
@@ -60,7 +60,7 @@ TEST(IDEUtils, WithoutServicesOrProject) {
   TIDEUtils::ReloadFile("x.pas");  // no services: nothing happens
   TIDEUtils::OpenProject("");
 
-  HostScope S;  // services, but no project open
+  THostScope S;  // services, but no project open
   EXPECT_FALSE(TIDEUtils::GetProjectGroup());
   EXPECT_EQ(TIDEUtils::GetProjectFileName(), "");
   EXPECT_FALSE(TIDEUtils::SaveProject());
@@ -161,7 +161,7 @@ TEST(HostIDE, OpensProjectAndServesIDEUtils) {
   std::string Data = T.Write("app/data/datamod.pas", "unit DataMod;");
   std::string Dpr = T.Write("app/Shop.dpr",
                             "program Shop; uses Main in 'Main.pas', DataMod in 'Data\\DataMod.pas';");
-  HostScope S;
+  THostScope S;
   TIDEUtils::OpenProject(Dpr);
   EXPECT_EQ(TIDEUtils::GetProjectFileName(), Dpr);
   ASSERT_EQ(TIDEUtils::GetProjectModuleCount(), 2);
@@ -222,7 +222,7 @@ TEST(HostIDE, ReadsEverythingThroughTheFileSystemInUse) {
   ASSERT_TRUE(
       Mem.WriteFile("/mem/app/Shop.dpr",
                     "program Shop; uses Main in 'Main.pas', DataMod in 'Data\\DataMod.pas';"));
-  HostScope S;
+  THostScope S;
   TIDEUtils::OpenProject("/mem/app/Shop.dpr");
   ASSERT_EQ(TIDEUtils::GetProjectModuleCount(), 2);
   EXPECT_EQ(TIDEUtils::GetProjectModuleFileName(0), "/mem/app/main.pas");
