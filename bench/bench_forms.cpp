@@ -42,7 +42,7 @@ size_t StreamStart(const std::string& File) {
 // Cuts the dataset objects (their "object" line to the matching "end" of equal indentation)
 // out of a text form.
 void CutDatasets(const std::string& Form, std::vector<std::string>& Out) {
-  static const char* const Classes[] = {": TQuery\r", ": TTable\r", ": TStoredProc\r",
+  static const char* const Classes[] = {": TQuery\r",   ": TTable\r",   ": TStoredProc\r",
                                         ": TwwQuery\r", ": TwwTable\r", ": TwwStoredProc\r"};
   size_t Line = 0;
   while (Line < Form.size()) {

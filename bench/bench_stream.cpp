@@ -16,10 +16,13 @@ std::string MakeForm(int Count) {
   std::string s = "object Form1: TForm1\r\n  Left = 192\r\n  Caption = 'Orders'\r\n";
   for (int i = 0; i < Count; ++i) {
     std::string n = std::to_string(i);
-    s += "  object Query" + n + ": TQuery\r\n    DatabaseName = 'Sales'\r\n"
+    s += "  object Query" + n +
+         ": TQuery\r\n    DatabaseName = 'Sales'\r\n"
          "    SQL.Strings = (\r\n      'select * from ORDERS'\r\n      'where ID = :ID')\r\n"
          "    Params = <\r\n      item\r\n        DataType = ftInteger\r\n        Name = 'ID'\r\n"
-         "        ParamType = ptInput\r\n      end>\r\n    Left = " + n + "\r\n    Top = 24\r\n"
+         "        ParamType = ptInput\r\n      end>\r\n    Left = " +
+         n +
+         "\r\n    Top = 24\r\n"
          "    Ratio = 0.25\r\n    Options = [dgTitles, dgIndicator]\r\n  end\r\n";
   }
   return s + "end\r\n";
@@ -50,10 +53,18 @@ void Run(benchmark::State& state, const std::string& text, bool toText) {
                           static_cast<int64_t>(toText ? binary.size() : text.size()));
 }
 
-void BM_BinaryToText_Components(benchmark::State& state) { Run(state, MakeForm(static_cast<int>(state.range(0))), true); }
-void BM_TextToBinary_Components(benchmark::State& state) { Run(state, MakeForm(static_cast<int>(state.range(0))), false); }
-void BM_BinaryToText_Data(benchmark::State& state) { Run(state, MakeDataForm(static_cast<size_t>(state.range(0))), true); }
-void BM_TextToBinary_Data(benchmark::State& state) { Run(state, MakeDataForm(static_cast<size_t>(state.range(0))), false); }
+void BM_BinaryToText_Components(benchmark::State& state) {
+  Run(state, MakeForm(static_cast<int>(state.range(0))), true);
+}
+void BM_TextToBinary_Components(benchmark::State& state) {
+  Run(state, MakeForm(static_cast<int>(state.range(0))), false);
+}
+void BM_BinaryToText_Data(benchmark::State& state) {
+  Run(state, MakeDataForm(static_cast<size_t>(state.range(0))), true);
+}
+void BM_TextToBinary_Data(benchmark::State& state) {
+  Run(state, MakeDataForm(static_cast<size_t>(state.range(0))), false);
+}
 
 BENCHMARK(BM_BinaryToText_Components)->Arg(100)->Arg(2000);
 BENCHMARK(BM_TextToBinary_Components)->Arg(100)->Arg(2000);

@@ -92,7 +92,8 @@ inline void ParseFormObject(std::string_view Data) {
     std::string Written;
     Parser->WriteObject(0, Written);
     int Again = 1;
-    Expect(Parser->Parse(Written, "<object>", Again), "written object does not parse:\n" + Printable(Written));
+    Expect(Parser->Parse(Written, "<object>", Again),
+           "written object does not parse:\n" + Printable(Written));
   } catch (const Exception&) {
   }
 }
@@ -172,7 +173,8 @@ inline void ReadBinaryForm(std::string_view Data) {
     Expect(false, std::string("text of a readable stream does not convert back: ") + E.what() +
                       "\n" + Text);
   }
-  Expect(ObjectBinaryToText(Stream, kInputName) == Text, "text changes on a round trip:\n" + Printable(Text));
+  Expect(ObjectBinaryToText(Stream, kInputName) == Text,
+         "text changes on a round trip:\n" + Printable(Text));
 }
 
 /// Text to binary and back: a text that converts gives a stream that converts to a text which
@@ -195,7 +197,8 @@ inline void TextToBinaryRoundTrip(std::string_view Data) {
   try {
     Again = ObjectTextToBinary(Text, kInputName);
   } catch (const EStreamError& E) {
-    Expect(false, std::string("written text does not convert: ") + E.what() + "\n" + Printable(Text));
+    Expect(false,
+           std::string("written text does not convert: ") + E.what() + "\n" + Printable(Text));
   }
   Expect(Again == Stream, "stream changes on a round trip:\n" + Printable(Text));
 }
@@ -301,7 +304,7 @@ inline void RewriteFormFile(std::string_view Data) {
 
 /// A fuzz target: its name (the folder of its corpus) and its body.
 struct TFuzzTarget {
-  const char* Name;                  ///< folder name below fuzz/corpus
+  const char* Name;                    ///< folder name below fuzz/corpus
   void (*Run)(std::string_view Data);  ///< the body
 };
 

@@ -98,8 +98,7 @@ inline ::testing::AssertionResult MatchesExpected(const std::string& Actual,
   }
   if (!std::filesystem::exists(Expected))
     return ::testing::AssertionFailure() << Expected.string() << " is missing";
-  const std::string Want =
-      LfOnly ? WithCrLfBreaks(ReadFixture(Expected)) : ReadFixture(Expected);
+  const std::string Want = LfOnly ? WithCrLfBreaks(ReadFixture(Expected)) : ReadFixture(Expected);
   if (Want == Actual) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << Expected.string() << " differs:\n"
                                        << LineDiff(Want, Actual);

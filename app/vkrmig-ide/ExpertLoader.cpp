@@ -26,7 +26,9 @@ bool RegisterWizard(const std::shared_ptr<IOTAWizard>& Wizard) {
 
 }  // namespace
 
-TExpertLoader::~TExpertLoader() { Unload(nullptr); }
+TExpertLoader::~TExpertLoader() {
+  Unload(nullptr);
+}
 
 bool TExpertLoader::Load(const std::string& FileName, const std::shared_ptr<IUnknown>& Services,
                          std::string& Error) {

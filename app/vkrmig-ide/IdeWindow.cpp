@@ -106,12 +106,14 @@ TIdeWindow::TIdeWindow(QWidget* Parent)
   FServices->OnProjectOpened = [this] { RefreshProject(); };
   FServices->OnFileReloaded = [this](const std::string& F) { FileReloaded(F); };
   FPreviousServices = BorlandIDEServices;
-  BorlandIDEServices = std::shared_ptr<IUnknown>(FServices, static_cast<IOTAActionServices*>(FServices.get()));
+  BorlandIDEServices =
+      std::shared_ptr<IUnknown>(FServices, static_cast<IOTAActionServices*>(FServices.get()));
   FPreviousUI = SetUIServices(&FUI);
   FPreviousBusy = SetBusyIndicator(&FBusy);
-  FPreviousOpener = SetUserRegistryOpener([](const std::string& Key) -> std::unique_ptr<TRegIniFile> {
-    return std::make_unique<qt::TQtRegIniFile>(Key);
-  });
+  FPreviousOpener =
+      SetUserRegistryOpener([](const std::string& Key) -> std::unique_ptr<TRegIniFile> {
+        return std::make_unique<qt::TQtRegIniFile>(Key);
+      });
 
   FProductMenu.GetSubMenu().OnChange = [this] { RenderProductMenu(); };
   BuildMenus();
@@ -138,10 +140,14 @@ void TIdeWindow::BuildMenus() {
     connect(A, &QAction::triggered, this, [this, Slot] { Run([this, Slot] { (this->*Slot)(); }); });
     return A;
   };
-  Add(File, "actOpenProject", "&Open Project...", QKeySequence::Open, &TIdeWindow::actOpenProjectExecute);
-  Add(File, "actSaveProject", "&Save Project", QKeySequence::Save, &TIdeWindow::actSaveProjectExecute);
-  Add(File, "actCloseProject", "&Close Project", QKeySequence(), &TIdeWindow::actCloseProjectExecute);
-  Add(File, "actReload", "&Reload From Disk", QKeySequence(Qt::Key_F5), &TIdeWindow::actReloadExecute);
+  Add(File, "actOpenProject", "&Open Project...", QKeySequence::Open,
+      &TIdeWindow::actOpenProjectExecute);
+  Add(File, "actSaveProject", "&Save Project", QKeySequence::Save,
+      &TIdeWindow::actSaveProjectExecute);
+  Add(File, "actCloseProject", "&Close Project", QKeySequence(),
+      &TIdeWindow::actCloseProjectExecute);
+  Add(File, "actReload", "&Reload From Disk", QKeySequence(Qt::Key_F5),
+      &TIdeWindow::actReloadExecute);
   File->addSeparator();
   QAction* Quit = File->addAction("E&xit");
   Quit->setObjectName("actExit");
@@ -207,21 +213,26 @@ void TIdeWindow::RefreshProject() {
     lbModules->item(0)->setData(Qt::UserRole, QString::fromStdString(Project));
     for (int I = 0, N = TIDEUtils::GetProjectModuleCount(); I < N; ++I) {
       const std::string F = TIDEUtils::GetProjectModuleFileName(I);
-      auto* It = new QListWidgetItem(QString::fromStdString(fs::path(F).filename().string()), lbModules);
+      auto* It =
+          new QListWidgetItem(QString::fromStdString(fs::path(F).filename().string()), lbModules);
       It->setData(Qt::UserRole, QString::fromStdString(F));
       It->setToolTip(QString::fromStdString(F));
     }
   }
   lbModules->blockSignals(false);
-  setWindowTitle(Project.empty() ? QString("vkrmig-ide")
-                                 : QString("vkrmig-ide - %1").arg(QString::fromStdString(fs::path(Project).filename().string())));
+  setWindowTitle(Project.empty()
+                     ? QString("vkrmig-ide")
+                     : QString("vkrmig-ide - %1")
+                           .arg(QString::fromStdString(fs::path(Project).filename().string())));
   lblProject->setText(QString::fromStdString(Project.empty() ? "No project open" : Project));
   const int Count = lbModules->count();
   if (Count > 0) lbModules->setCurrentRow(Row >= 0 && Row < Count ? Row : std::min(1, Count - 1));
   ShowSelected();
 }
 
-void TIdeWindow::SelectModule(int Row) { lbModules->setCurrentRow(Row); }
+void TIdeWindow::SelectModule(int Row) {
+  lbModules->setCurrentRow(Row);
+}
 
 void TIdeWindow::ShowSelected() {
   QListWidgetItem* It = lbModules->currentItem();
@@ -229,10 +240,12 @@ void TIdeWindow::ShowSelected() {
   FShownForm = FShownUnit.empty() ? std::string() : FormFileOf(FShownUnit);
   edUnit->setPlainText(DisplayText(FShownUnit));
   edForm->setPlainText(FShownForm.empty() ? QString("(no form)") : DisplayText(FShownForm));
-  tabsEditor->setTabText(0, FShownUnit.empty() ? QString("Unit")
-                                               : QString::fromStdString(fs::path(FShownUnit).filename().string()));
-  tabsEditor->setTabText(1, FShownForm.empty() ? QString("Form")
-                                               : QString::fromStdString(fs::path(FShownForm).filename().string()));
+  tabsEditor->setTabText(0, FShownUnit.empty()
+                                ? QString("Unit")
+                                : QString::fromStdString(fs::path(FShownUnit).filename().string()));
+  tabsEditor->setTabText(1, FShownForm.empty()
+                                ? QString("Form")
+                                : QString::fromStdString(fs::path(FShownForm).filename().string()));
 }
 
 void TIdeWindow::FileReloaded(const std::string& FileName) {
@@ -241,8 +254,12 @@ void TIdeWindow::FileReloaded(const std::string& FileName) {
     ShowSelected();
 }
 
-QString TIdeWindow::UnitText() const { return edUnit->toPlainText(); }
-QString TIdeWindow::FormText() const { return edForm->toPlainText(); }
+QString TIdeWindow::UnitText() const {
+  return edUnit->toPlainText();
+}
+QString TIdeWindow::FormText() const {
+  return edForm->toPlainText();
+}
 
 void TIdeWindow::ShowStatus(const std::string& Text) {
   if (Text.empty())

@@ -5,8 +5,8 @@
 
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
-#include "util/StringUtils.h"
 #include "platform/FileSystem.h"
+#include "util/StringUtils.h"
 
 namespace vkr::cli {
 

@@ -33,7 +33,8 @@ void SetupConvertCommand(CLI::App& app, RunSlot& run) {
   c->add_option("--units", o->Units, "project mode: convert only these units (a.pas,b.pas)")
       ->delimiter(',');
   c->add_flag("-r,--recursive", o->Recursive, "folder mode: include the subfolders");
-  c->add_option("--backup", o->BackupDir, "backup folder (default: RBackup beside the project or in the folder)");
+  c->add_option("--backup", o->BackupDir,
+                "backup folder (default: RBackup beside the project or in the folder)");
   c->add_flag("--no-backup", o->NoBackup, "make no backup copies and no undo file");
   c->add_flag("--no-log", o->NoLog, "write no Wiz_Log.txt");
   c->add_flag("--view-log", o->ViewLog, "open the log in the desktop's viewer afterwards");

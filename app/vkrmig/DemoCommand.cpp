@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 void SetupDemoCommand(CLI::App& app, RunSlot& run) {
   auto o = std::make_shared<TDemoOptions>();
   CLI::App* c = app.add_subcommand("demo", "Convert a copy of the bundled BDE example project");
-  c->add_option("DIR", o->Dir, "an empty or new folder for the copy (default: a new temporary folder)");
+  c->add_option("DIR", o->Dir,
+                "an empty or new folder for the copy (default: a new temporary folder)");
   c->callback([o, &run] { run = [o] { return RunDemo(*o); }; });
 }
 

@@ -17,8 +17,10 @@ void SetupDfmCommand(CLI::App& app, RunSlot& run) {
   dfm->require_subcommand(1);
 
   auto toText = std::make_shared<TDfmOptions>();
-  CLI::App* t = dfm->add_subcommand("to-text", "Binary form file to text (standard output when OUT is left out)");
-  t->add_option("IN", toText->Input, "binary form file (FF 0A 00 header, or a bare TPF0 stream)")->required();
+  CLI::App* t = dfm->add_subcommand(
+      "to-text", "Binary form file to text (standard output when OUT is left out)");
+  t->add_option("IN", toText->Input, "binary form file (FF 0A 00 header, or a bare TPF0 stream)")
+      ->required();
   t->add_option("OUT", toText->Output, "text form file to write");
   t->callback([toText, &run] { run = [toText] { return RunDfmToText(*toText); }; });
 
@@ -38,7 +40,8 @@ ExitCode RunDfmToText(const TDfmOptions& opts) {
       offset = ReadFormResourceHeader(file, opts.Input).DataOffset;
       stream.remove_prefix(offset);
     } else if (file.compare(0, kStreamSignature.size(), kStreamSignature) != 0) {
-      throw Exception(opts.Input + ": not a binary form file (expected FF 0A 00 or TPF0 at offset 0)");
+      throw Exception(opts.Input +
+                      ": not a binary form file (expected FF 0A 00 or TPF0 at offset 0)");
     }
     std::string text = ObjectBinaryToText(stream, opts.Input, offset);
     if (opts.Output.empty()) {

@@ -13,8 +13,10 @@ namespace vkr::cli {
 
 void SetupRestoreCommand(CLI::App& app, RunSlot& run) {
   auto o = std::make_shared<TRestoreOptions>();
-  CLI::App* c = app.add_subcommand("restore", "Restore the original files from a backup folder's undo file");
-  c->add_option("UNDOFILE", o->UndoFile, "the undo file (RExpert.reu) in the backup folder")->required();
+  CLI::App* c =
+      app.add_subcommand("restore", "Restore the original files from a backup folder's undo file");
+  c->add_option("UNDOFILE", o->UndoFile, "the undo file (RExpert.reu) in the backup folder")
+      ->required();
   c->add_flag("-q,--quiet", o->Quiet, "print nothing but errors");
   c->add_flag("--force", o->Force,
               "restore also lines that name no unit, project or form file, or a backup outside "

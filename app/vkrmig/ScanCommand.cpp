@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 void SetupScanCommand(CLI::App& app, RunSlot& run) {
   auto o = std::make_shared<TScanOptions>();
   CLI::App* c = app.add_subcommand(
-      "scan", "Show what converting a project (.dpr) or folder will change and what needs manual "
-              "work (exit code 3); changes nothing");
+      "scan",
+      "Show what converting a project (.dpr) or folder will change and what needs manual "
+      "work (exit code 3); changes nothing");
   c->add_option("PATH", o->Path, "project file (.dpr) or folder")->required();
   c->add_option("--from", o->From, "source components: bde (default) or ibx")
       ->check(CLI::IsMember({"bde", "ibx"}, CLI::ignore_case));

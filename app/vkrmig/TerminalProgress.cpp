@@ -17,7 +17,9 @@
 
 namespace vkr::cli {
 
-bool TerminalProgress::StderrIsTerminal() { return VKR_ISATTY(VKR_FILENO(stderr)) != 0; }
+bool TerminalProgress::StderrIsTerminal() {
+  return VKR_ISATTY(VKR_FILENO(stderr)) != 0;
+}
 
 void TerminalProgress::StartWait() {
   if (!FEnabled) return;

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   vkr::cli::SetupConvertCommand(app, run);  // convert PATH
   vkr::cli::SetupRestoreCommand(app, run);  // restore UNDOFILE
   vkr::cli::SetupDemoCommand(app, run);     // demo [DIR]
-  vkr::cli::SetupDfmCommand(app, run);  // dfm to-text, dfm to-binary
+  vkr::cli::SetupDfmCommand(app, run);      // dfm to-text, dfm to-binary
   vkr::cli::SetupScanCommand(app, run);     // scan PATH
 
   try {

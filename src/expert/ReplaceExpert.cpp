@@ -58,7 +58,9 @@ TCompReplaceExpert::TCompReplaceExpert(TWizardFormClass FormClass, TComponentRep
   FMenu->AddWizard(res::SExpertMenuCaption, FMenuItemName, [this] { RunWizard(); });
 }
 
-TCompReplaceExpert::~TCompReplaceExpert() { FMenu->RemoveItem(FMenuItemName); }
+TCompReplaceExpert::~TCompReplaceExpert() {
+  FMenu->RemoveItem(FMenuItemName);
+}
 
 void* TCompReplaceExpert::QueryInterface(const TGUID& IID) {
   if (IID == IUnknown::IID || IID == IOTANotifier::IID || IID == IOTAWizard::IID)
@@ -71,7 +73,9 @@ std::string TCompReplaceExpert::GetIDString() {
          RemoveAmpersands(FProductName);
 }
 
-std::string TCompReplaceExpert::GetName() { return MainOptions().Title(); }
+std::string TCompReplaceExpert::GetName() {
+  return MainOptions().Title();
+}
 
 std::string TCompReplaceExpert::MenuItemName() const {
   std::string Name = MainOptions().Name;
@@ -87,12 +91,13 @@ void TCompReplaceExpert::AddReplacer(TComponentReplacer& Replacer) {
 TComponentReplacer& TCompReplaceExpert::GetReplacer(int Index) const {
   // A mode without a replacer must not reach past the list.
   if (Index < 0 || Index >= ReplacerCount())
-    throw Exception("There is no conversion for the wizard's mode " + std::to_string(Index) +
-                    ".");
+    throw Exception("There is no conversion for the wizard's mode " + std::to_string(Index) + ".");
   return *FReplacers[static_cast<std::size_t>(Index)];
 }
 
-TReplaceOptions& TCompReplaceExpert::MainOptions() const { return FReplacers.front()->Options(); }
+TReplaceOptions& TCompReplaceExpert::MainOptions() const {
+  return FReplacers.front()->Options();
+}
 
 void TCompReplaceExpert::RunWizard() {
   std::unique_ptr<TWizardForm> Form = FFormClass();

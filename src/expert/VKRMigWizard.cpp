@@ -31,9 +31,8 @@ bool InitWizard(const std::shared_ptr<IUnknown>& Services, TWizardRegisterProc R
     if (!BorlandIDEServices) BorlandIDEServices = Services;
     ConnectHostApplication(BorlandIDEServices);
     TKSMenu& SubMenu = Menu().GetSubMenu();
-    auto Expert = std::make_shared<TCompReplaceExpert>(&CreateVKRWizardForm,
-                                                       Replacers.BDEReplacer(), SubMenu,
-                                                       res::SProductName);
+    auto Expert = std::make_shared<TCompReplaceExpert>(
+        &CreateVKRWizardForm, Replacers.BDEReplacer(), SubMenu, res::SProductName);
     Expert->AddReplacer(Replacers.IBXReplacer());
     if (!RegisterProc) throw Exception("The IDE passed no procedure to register the expert.");
     RegisterProc(std::shared_ptr<IOTAWizard>(Expert));

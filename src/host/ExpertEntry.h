@@ -14,8 +14,7 @@ using TWizardRegisterProc = bool (*)(const std::shared_ptr<IOTAWizard>& Wizard);
 using TWizardTerminateProc = void (*)();
 /// The entry point: Services is the IDE's services object; the result reports success.
 using TInitWizardProc = bool (*)(const std::shared_ptr<IUnknown>& Services,
-                                 TWizardRegisterProc RegisterProc,
-                                 TWizardTerminateProc* Terminate);
+                                 TWizardRegisterProc RegisterProc, TWizardTerminateProc* Terminate);
 
 /// The name under which an expert library exports its entry point (C linkage).
 inline constexpr const char* WizardEntryPointName = "INITWIZARD0001";

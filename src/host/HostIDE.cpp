@@ -53,9 +53,13 @@ void* THostEditor::QueryInterface(const TGUID& IID) {
   return nullptr;
 }
 
-void THostEditor::Show() { ++FShowCount; }
+void THostEditor::Show() {
+  ++FShowCount;
+}
 
-std::shared_ptr<IOTAModule> THostEditor::GetModule() { return FModule.lock(); }
+std::shared_ptr<IOTAModule> THostEditor::GetModule() {
+  return FModule.lock();
+}
 
 int THostEditor::GetLinesInBuffer() {
   std::string Text;
@@ -69,7 +73,9 @@ int THostEditor::GetLinesInBuffer() {
 // ---- THostModule
 
 THostModule::THostModule(std::string FileName, std::vector<std::weak_ptr<THostProject>> Owners)
-    : FFileName(std::move(FileName)), FFormFile(FindFormFile(FFileName)), FOwners(std::move(Owners)) {}
+    : FFileName(std::move(FileName)),
+      FFormFile(FindFormFile(FFileName)),
+      FOwners(std::move(Owners)) {}
 
 void* THostModule::QueryInterface(const TGUID& IID) {
   if (IID == IUnknown::IID || IID == IOTAModule::IID) return static_cast<IOTAModule*>(this);
@@ -81,7 +87,9 @@ bool THostModule::Save(bool, bool) {
   return FileSystem().Stat(FFileName) != TFileKind::None;
 }
 
-int THostModule::GetModuleFileCount() { return FFormFile.empty() ? 1 : 2; }
+int THostModule::GetModuleFileCount() {
+  return FFormFile.empty() ? 1 : 2;
+}
 
 const std::vector<std::shared_ptr<THostEditor>>& THostModule::Editors() {
   if (FEditors.empty()) {
@@ -98,7 +106,9 @@ std::shared_ptr<IOTAEditor> THostModule::GetModuleFileEditor(int Index) {
   return E[std::size_t(Index)];
 }
 
-int THostModule::GetOwnerCount() { return int(FOwners.size()); }
+int THostModule::GetOwnerCount() {
+  return int(FOwners.size());
+}
 
 std::shared_ptr<IOTAProject> THostModule::GetOwner(int Index) {
   if (Index < 0 || Index >= int(FOwners.size())) return nullptr;
@@ -121,7 +131,8 @@ void* THostModuleInfo::QueryInterface(const TGUID& IID) {
 
 // ---- THostProject
 
-THostProject::THostProject(std::string FileName, std::vector<std::shared_ptr<THostModuleInfo>> Modules)
+THostProject::THostProject(std::string FileName,
+                           std::vector<std::shared_ptr<THostModuleInfo>> Modules)
     : FFileName(std::move(FileName)), FModules(std::move(Modules)) {}
 
 void* THostProject::QueryInterface(const TGUID& IID) {
@@ -137,7 +148,8 @@ bool THostProject::Save(bool, bool) {
 
 std::shared_ptr<IOTAEditor> THostProject::GetModuleFileEditor(int Index) {
   if (Index != 0) return nullptr;
-  if (!FEditor) FEditor = std::make_shared<THostEditor>(FFileName, true, std::weak_ptr<THostModule>());
+  if (!FEditor)
+    FEditor = std::make_shared<THostEditor>(FFileName, true, std::weak_ptr<THostModule>());
   return FEditor;
 }
 
@@ -177,7 +189,9 @@ std::shared_ptr<IOTAProject> THostProjectGroup::GetProject(int Index) {
 
 // ---- THostIDE
 
-std::shared_ptr<THostIDE> THostIDE::Create() { return std::shared_ptr<THostIDE>(new THostIDE()); }
+std::shared_ptr<THostIDE> THostIDE::Create() {
+  return std::shared_ptr<THostIDE>(new THostIDE());
+}
 
 std::shared_ptr<IUnknown> THostIDE::AsServices() {
   auto Self = shared_from_this();
@@ -198,7 +212,8 @@ std::shared_ptr<IOTAModule> THostIDE::GetModule(int Index) {
 
 void THostIDE::CloseAll() {
   for (auto& M : FModules)
-    if (auto G = Supports<IOTAProjectGroup>(M)) static_cast<THostProjectGroup*>(G.get())->SetOnClose(nullptr);
+    if (auto G = Supports<IOTAProjectGroup>(M))
+      static_cast<THostProjectGroup*>(G.get())->SetOnClose(nullptr);
   FModules.clear();
   FUnits.clear();
   FProject.reset();
@@ -223,18 +238,21 @@ bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
   return true;
 }
 
-void THostIDE::OpenProjectUnits(const std::string& ProjName, const std::vector<TProjectUnit>& Units) {
+void THostIDE::OpenProjectUnits(const std::string& ProjName,
+                                const std::vector<TProjectUnit>& Units) {
   CloseAll();  // the host keeps one project at a time
   std::string FullName = fs::absolute(ProjName).lexically_normal().string();
   std::vector<std::shared_ptr<THostModuleInfo>> Infos;
-  for (const auto& U : Units) Infos.push_back(std::make_shared<THostModuleInfo>(U.Name, U.FileName));
+  for (const auto& U : Units)
+    Infos.push_back(std::make_shared<THostModuleInfo>(U.Name, U.FileName));
   FProject = std::make_shared<THostProject>(FullName, std::move(Infos));
   auto Group = std::make_shared<THostProjectGroup>(FProject);
   Group->SetOnClose(this);
   FModules.push_back(Group);
   FModules.push_back(FProject);
   for (const auto& U : Units) {
-    auto M = std::make_shared<THostModule>(U.FileName, std::vector<std::weak_ptr<THostProject>>{FProject});
+    auto M = std::make_shared<THostModule>(U.FileName,
+                                           std::vector<std::weak_ptr<THostProject>>{FProject});
     FUnits.push_back(M);
     FModules.push_back(M);
   }

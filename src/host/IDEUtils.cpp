@@ -44,7 +44,8 @@ std::string TIDEUtils::GetProjectModuleFileName(int Index) {
 }
 
 void TIDEUtils::ReloadFile(const std::string& FileName) {
-  if (auto Actions = Supports<IOTAActionServices>(BorlandIDEServices)) Actions->ReloadFile(FileName);
+  if (auto Actions = Supports<IOTAActionServices>(BorlandIDEServices))
+    Actions->ReloadFile(FileName);
 }
 
 void TIDEUtils::OpenProject(const std::string& FileName) {

@@ -19,9 +19,9 @@ class TBusyIndicator;
 
 /// One item of a product sub-menu.
 struct TKSMenuItem {
-  std::string Caption;           ///< the text shown, with its '&' accelerator
-  std::string Name;              ///< the component name of the item
-  std::function<void()> OnClick; ///< runs when the item is chosen
+  std::string Caption;            ///< the text shown, with its '&' accelerator
+  std::string Name;               ///< the component name of the item
+  std::function<void()> OnClick;  ///< runs when the item is chosen
 };
 
 /// A product's sub-menu in the host: the items add-ins placed there, in order.

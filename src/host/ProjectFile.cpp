@@ -197,7 +197,8 @@ class TFolderResolver {
 
 }  // namespace
 
-std::vector<TProjectUnit> ParseProjectUnits(const std::string& Text, const std::string& ProjectDir) {
+std::vector<TProjectUnit> ParseProjectUnits(const std::string& Text,
+                                            const std::string& ProjectDir) {
   std::vector<TProjectUnit> Units;
   TFolderResolver Folders(ProjectDir);
   TProjectLexer Lex(Text);

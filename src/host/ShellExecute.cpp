@@ -36,7 +36,9 @@ TShellOpener& Opener() {
 
 }  // namespace
 
-bool ShellOpen(const std::string& FileName) { return Opener()(FileName); }
+bool ShellOpen(const std::string& FileName) {
+  return Opener()(FileName);
+}
 
 TShellOpener SetShellOpener(TShellOpener NewOpener) {
   TShellOpener Previous = Opener();

@@ -14,10 +14,10 @@ namespace vkr {
 
 /// An interface identifier, written "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 struct TGUID {
-  std::uint32_t D1 = 0;                  ///< first group
-  std::uint16_t D2 = 0;                  ///< second group
-  std::uint16_t D3 = 0;                  ///< third group
-  std::array<std::uint8_t, 8> D4{};      ///< last two groups, byte by byte
+  std::uint32_t D1 = 0;              ///< first group
+  std::uint16_t D2 = 0;              ///< second group
+  std::uint16_t D3 = 0;              ///< third group
+  std::array<std::uint8_t, 8> D4{};  ///< last two groups, byte by byte
 
   /// Parses the braced text form; a malformed text is a compile-time error when constexpr.
   static constexpr TGUID Parse(std::string_view Text) {

@@ -33,12 +33,12 @@ struct TFormProperty {
 
 /// Why a property of a converted object has no output of its own.
 enum class TPropertyNote {
-  None,           ///< the property has output properties, or the rules gave no reason
-  OwnAlias,       ///< a TDatabase's own DatabaseName: the connection is configured directly
-  UnknownAlias,   ///< a DatabaseName alias that names no TDatabase the run has seen
-  NotPublished,   ///< the new class does not publish the property
-  ParamsSplit,    ///< a connection's parameter list, taken apart into single properties
-  EmptyValue,     ///< a value the rule carries over only when it is not empty
+  None,          ///< the property has output properties, or the rules gave no reason
+  OwnAlias,      ///< a TDatabase's own DatabaseName: the connection is configured directly
+  UnknownAlias,  ///< a DatabaseName alias that names no TDatabase the run has seen
+  NotPublished,  ///< the new class does not publish the property
+  ParamsSplit,   ///< a connection's parameter list, taken apart into single properties
+  EmptyValue,    ///< a value the rule carries over only when it is not empty
 };
 
 /// What the conversion did with one property of the object itself (recorded only when asked

@@ -7,8 +7,7 @@
 
 namespace vkr {
 
-TBinaryReader::TBinaryReader(std::string_view data, std::string fileName,
-                             std::uint64_t baseOffset)
+TBinaryReader::TBinaryReader(std::string_view data, std::string fileName, std::uint64_t baseOffset)
     : data_(data), fileName_(std::move(fileName)), baseOffset_(baseOffset) {}
 
 void TBinaryReader::Fail(const std::string& expected, const std::string& found,
@@ -36,7 +35,8 @@ std::uint8_t TBinaryReader::ReadByte(const char* what) {
 std::uint16_t TBinaryReader::ReadU16(const char* what) {
   Need(2, what);
   std::uint16_t v = 0;
-  for (int i = 1; i >= 0; --i) v = static_cast<std::uint16_t>((v << 8) | static_cast<std::uint8_t>(data_[pos_ + i]));
+  for (int i = 1; i >= 0; --i)
+    v = static_cast<std::uint16_t>((v << 8) | static_cast<std::uint8_t>(data_[pos_ + i]));
   pos_ += 2;
   return v;
 }

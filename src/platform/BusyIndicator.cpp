@@ -7,7 +7,9 @@ TBusyIndicator* GIndicator = nullptr;
 int GDepth = 0;
 }  // namespace
 
-TBusyIndicator* BusyIndicator() { return GIndicator; }
+TBusyIndicator* BusyIndicator() {
+  return GIndicator;
+}
 
 TBusyIndicator* SetBusyIndicator(TBusyIndicator* Indicator) {
   TBusyIndicator* Previous = GIndicator;

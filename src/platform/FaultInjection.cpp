@@ -10,10 +10,16 @@ namespace {
 thread_local TFaultStep g_step = TFaultStep::None;
 }  // namespace
 
-TFaultStep CurrentFaultStep() { return g_step; }
+TFaultStep CurrentFaultStep() {
+  return g_step;
+}
 
-TFaultStepScope::TFaultStepScope(TFaultStep Step) : previous_(g_step) { g_step = Step; }
+TFaultStepScope::TFaultStepScope(TFaultStep Step) : previous_(g_step) {
+  g_step = Step;
+}
 
-TFaultStepScope::~TFaultStepScope() { g_step = previous_; }
+TFaultStepScope::~TFaultStepScope() {
+  g_step = previous_;
+}
 
 }  // namespace vkr

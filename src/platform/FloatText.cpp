@@ -1,13 +1,13 @@
 #include "platform/FloatText.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cerrno>
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <type_traits>
 
 namespace vkr {
@@ -52,8 +52,9 @@ std::string Shortest(T value) {
   return Layout(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
 }
 
-// The C library's conversion under the "C" locale: correctly rounded, denormals included (from_chars
-// reports those as out of range), and independent of the locale a GUI host may have set.
+// The C library's conversion under the "C" locale: correctly rounded, denormals included
+// (from_chars reports those as out of range), and independent of the locale a GUI host may have
+// set.
 locale_t CLocale() {
   static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   return loc;
@@ -87,13 +88,19 @@ std::optional<T> Parse(std::string_view text) {
 
 }  // namespace
 
-std::string FormatExtended(long double value) { return Shortest(value); }
-std::string FormatSingle(float value) { return Shortest(value); }
-std::string FormatDouble(double value) { return Shortest(value); }
+std::string FormatExtended(long double value) {
+  return Shortest(value);
+}
+std::string FormatSingle(float value) {
+  return Shortest(value);
+}
+std::string FormatDouble(double value) {
+  return Shortest(value);
+}
 
 std::string FormatCurrency(std::int64_t scaled) {
-  std::uint64_t mag = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled)
-                                 : static_cast<std::uint64_t>(scaled);
+  std::uint64_t mag =
+      scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
   std::string out = scaled < 0 ? "-" : "";
   out += std::to_string(mag / 10000);
   std::uint64_t frac = mag % 10000;
@@ -106,9 +113,15 @@ std::string FormatCurrency(std::int64_t scaled) {
   return out;
 }
 
-std::optional<long double> ParseExtended(std::string_view text) { return Parse<long double>(text); }
-std::optional<float> ParseSingle(std::string_view text) { return Parse<float>(text); }
-std::optional<double> ParseDouble(std::string_view text) { return Parse<double>(text); }
+std::optional<long double> ParseExtended(std::string_view text) {
+  return Parse<long double>(text);
+}
+std::optional<float> ParseSingle(std::string_view text) {
+  return Parse<float>(text);
+}
+std::optional<double> ParseDouble(std::string_view text) {
+  return Parse<double>(text);
+}
 
 std::optional<std::int64_t> ParseCurrency(std::string_view text, bool Negative) {
   // Exact decimal arithmetic: value x 10000 from the digits and the exponent.
@@ -134,10 +147,14 @@ std::optional<std::int64_t> ParseCurrency(std::string_view text, bool Negative) 
   }
   if (point < 0) point = static_cast<int>(digits.size());
   long long shift = static_cast<long long>(exp) + 4;  // digits after the point that stay whole
-  long long keep = point + shift;                      // number of digits in the integer part
+  long long keep = point + shift;                     // number of digits in the integer part
   if (keep > 40) return std::nullopt;
-  std::string whole = keep <= 0 ? std::string() : digits.substr(0, std::min<std::size_t>(digits.size(), static_cast<std::size_t>(keep)));
-  if (keep > static_cast<long long>(digits.size())) whole.append(static_cast<std::size_t>(keep) - digits.size(), '0');
+  std::string whole =
+      keep <= 0
+          ? std::string()
+          : digits.substr(0, std::min<std::size_t>(digits.size(), static_cast<std::size_t>(keep)));
+  if (keep > static_cast<long long>(digits.size()))
+    whole.append(static_cast<std::size_t>(keep) - digits.size(), '0');
   bool roundUp = keep >= 0 && keep < static_cast<long long>(digits.size()) &&
                  digits[static_cast<std::size_t>(keep)] >= '5';
   std::uint64_t v = 0;

@@ -8,9 +8,9 @@ namespace vkr {
 /// Header of a binary form file: FF 0A 00, the resource name and a 0 byte, the memory flags
 /// (30 10) and the size of the component stream that follows.
 struct TFormResourceHeader {
-  std::string Name;           ///< resource name, as stored
-  std::uint32_t Size = 0;     ///< data size field as stored
-  std::size_t DataOffset = 0; ///< offset of the component stream in the file
+  std::string Name;            ///< resource name, as stored
+  std::uint32_t Size = 0;      ///< data size field as stored
+  std::size_t DataOffset = 0;  ///< offset of the component stream in the file
 };
 
 /// True when the file starts with FF 0A 00, the mark of a binary form file.

@@ -6,17 +6,26 @@ namespace vkr {
 
 namespace {
 
-bool IsLetter(std::uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsDigit(std::uint32_t c) { return c >= '0' && c <= '9'; }
-bool IsHex(std::uint32_t c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsBlank(std::uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsLetter(std::uint32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsDigit(std::uint32_t c) {
+  return c >= '0' && c <= '9';
+}
+bool IsHex(std::uint32_t c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool IsBlank(std::uint32_t c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 unsigned HexValue(std::uint32_t c) {
   return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
 std::string CharName(std::uint32_t c) {
   if (c == 0xFFFFFFFFu) return "the end of the text";
-  if (c >= 32 && c < 127) return std::string(1, '\'').append(1, static_cast<char>(c)).append(1, '\'');
+  if (c >= 32 && c < 127)
+    return std::string(1, '\'').append(1, static_cast<char>(c)).append(1, '\'');
   return "character #" + std::to_string(c);
 }
 
@@ -28,17 +37,26 @@ TFormTextLexer::TFormTextLexer(std::string_view text, std::string fileName)
   if (text.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
     unicode_ = true;
     if (text.size() % 2 != 0) {
-      throw EStreamError::AtOffset(fileName_, text.size() - 1, "UTF-16LE text (an even number of bytes)", "a lone last byte");
+      throw EStreamError::AtOffset(fileName_, text.size() - 1,
+                                   "UTF-16LE text (an even number of bytes)", "a lone last byte");
     }
     units_.reserve(text.size() / 2);
-    for (std::size_t i = 2; i + 1 < text.size(); i += 2) units_.push_back(byte(i) | (byte(i + 1) << 8));
+    for (std::size_t i = 2; i + 1 < text.size(); i += 2)
+      units_.push_back(byte(i) | (byte(i + 1) << 8));
   } else if (text.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
     unicode_ = true;
     units_.reserve(text.size());
     for (std::size_t i = 3; i < text.size();) {
       std::uint32_t b = byte(i);
-      int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-      std::uint32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+      int extra = b < 0x80             ? 0
+                  : (b & 0xE0) == 0xC0 ? 1
+                  : (b & 0xF0) == 0xE0 ? 2
+                  : (b & 0xF8) == 0xF0 ? 3
+                                       : -1;
+      std::uint32_t cp = extra == 0   ? b
+                         : extra == 1 ? (b & 0x1F)
+                         : extra == 2 ? (b & 0x0F)
+                                      : (b & 0x07);
       bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
       for (int k = 1; ok && k <= extra; ++k) {
         std::uint32_t c = byte(i + static_cast<std::size_t>(k));
@@ -86,16 +104,20 @@ void TFormTextLexer::Fail(const TFormToken& at, const std::string& expected) con
 
 std::string TFormTextLexer::Describe(const TFormToken& t) {
   switch (t.Kind) {
-    case TFormTokenKind::Eof: return "the end of the text";
-    case TFormTokenKind::Symbol: return std::string(1, '\'').append(1, t.Symbol).append(1, '\'');
-    case TFormTokenKind::Ident: return "identifier " + t.Text;
+    case TFormTokenKind::Eof:
+      return "the end of the text";
+    case TFormTokenKind::Symbol:
+      return std::string(1, '\'').append(1, t.Symbol).append(1, '\'');
+    case TFormTokenKind::Ident:
+      return "identifier " + t.Text;
     case TFormTokenKind::Integer:
     case TFormTokenKind::Float: {
       std::string s = "number " + t.Text;
       if (t.Suffix) s.push_back(t.Suffix);
       return s;
     }
-    case TFormTokenKind::String: return "a string";
+    case TFormTokenKind::String:
+      return "a string";
   }
   return {};
 }
@@ -116,7 +138,9 @@ TFormToken TFormTextLexer::Next() {
     t.Kind = TFormTokenKind::Ident;
     // A name holds no line feed: the position moves without counting lines.
     std::size_t end = pos_;
-    while (end < units_.size() && (IsLetter(units_[end]) || IsDigit(units_[end]) || units_[end] == '.')) ++end;
+    while (end < units_.size() &&
+           (IsLetter(units_[end]) || IsDigit(units_[end]) || units_[end] == '.'))
+      ++end;
     t.Text.reserve(end - pos_);
     for (std::size_t i = pos_; i < end; ++i) t.Text.push_back(static_cast<char>(units_[i]));
     pos_ = end;
@@ -125,7 +149,8 @@ TFormToken TFormTextLexer::Next() {
     ReadNumber(t);
   } else if (c == '\'' || c == '#') {
     ReadString(t);
-  } else if (c < 127 && std::string_view("=:()[]<>{},+-").find(static_cast<char>(c)) != std::string_view::npos) {
+  } else if (c < 127 && std::string_view("=:()[]<>{},+-").find(static_cast<char>(c)) !=
+                            std::string_view::npos) {
     t.Kind = TFormTokenKind::Symbol;
     t.Symbol = static_cast<char>(c);
     Advance();
@@ -177,7 +202,8 @@ void TFormTextLexer::ReadNumber(TFormToken& t) {
       Advance();
     }
   }
-  if (IsLetter(Cur()) || IsDigit(Cur()) || Cur() == '.') FailHere("the end of the number", CharName(Cur()));
+  if (IsLetter(Cur()) || IsDigit(Cur()) || Cur() == '.')
+    FailHere("the end of the number", CharName(Cur()));
 }
 
 void TFormTextLexer::ReadString(TFormToken& t) {
@@ -190,7 +216,8 @@ void TFormTextLexer::ReadString(TFormToken& t) {
       std::uint32_t v = 0;
       bool hex = Cur() == '$';
       if (hex) Advance();
-      if (!(hex ? IsHex(Cur()) : IsDigit(Cur()))) FailHere("a character code after '#'", CharName(Cur()));
+      if (!(hex ? IsHex(Cur()) : IsDigit(Cur())))
+        FailHere("a character code after '#'", CharName(Cur()));
       while (hex ? IsHex(Cur()) : IsDigit(Cur())) {
         v = v * (hex ? 16 : 10) + (hex ? HexValue(Cur()) : Cur() - '0');
         if (v > 0xFFFF) FailHere("a character code of at most 65535", "a larger one");
@@ -203,14 +230,17 @@ void TFormTextLexer::ReadString(TFormToken& t) {
       for (;;) {
         // The characters up to the next quote or line end, at once (none is a line feed).
         std::size_t end = pos_;
-        while (end < units_.size() && units_[end] != '\'' && units_[end] != '\r' && units_[end] != '\n') {
+        while (end < units_.size() && units_[end] != '\'' && units_[end] != '\r' &&
+               units_[end] != '\n') {
           if (units_[end] >= 128) hasHighRaw = true;
           ++end;
         }
         t.Units.insert(t.Units.end(), units_.begin() + static_cast<std::ptrdiff_t>(pos_),
                        units_.begin() + static_cast<std::ptrdiff_t>(end));
         pos_ = end;
-        if (AtEnd() || Cur() == '\r' || Cur() == '\n') FailHere("the closing quote of the string", AtEnd() ? "the end of the text" : "the end of the line");
+        if (AtEnd() || Cur() == '\r' || Cur() == '\n')
+          FailHere("the closing quote of the string",
+                   AtEnd() ? "the end of the text" : "the end of the line");
         Advance();  // the quote
         if (Cur() != '\'') break;
         t.Units.push_back(Cur());  // a doubled quote stands for one

@@ -12,11 +12,11 @@ enum class TFormTokenKind { Eof, Symbol, Ident, Integer, Float, String };
 /// One token of a form text, with where it starts.
 struct TFormToken {
   TFormTokenKind Kind = TFormTokenKind::Eof;
-  char Symbol = 0;               ///< the character of a Symbol token
-  std::string Text;              ///< identifier, or the digits of a number ("$" kept for hex)
-  char Suffix = 0;               ///< number suffix 's', 'c' or 'd' (lower case), or 0
+  char Symbol = 0;                   ///< the character of a Symbol token
+  std::string Text;                  ///< identifier, or the digits of a number ("$" kept for hex)
+  char Suffix = 0;                   ///< number suffix 's', 'c' or 'd' (lower case), or 0
   std::vector<std::uint32_t> Units;  ///< the characters of a string (bytes or UTF-16 units)
-  bool Wide = false;             ///< the string holds a character that only a wide string can
+  bool Wide = false;                 ///< the string holds a character that only a wide string can
   int Line = 1, Column = 1;
 };
 

@@ -15,7 +15,8 @@ namespace {
 // A suffix already marks the number as a float, so an integral value drops its ".0": dates are
 // written "36526d", the way the form grammar reads them.
 std::string WithSuffix(std::string number, char suffix) {
-  if (number.size() > 2 && number.compare(number.size() - 2, 2, ".0") == 0) number.resize(number.size() - 2);
+  if (number.size() > 2 && number.compare(number.size() - 2, 2, ".0") == 0)
+    number.resize(number.size() - 2);
   return number + suffix;
 }
 
@@ -41,7 +42,8 @@ class TBinaryToText {
 
   std::string Run() {
     std::size_t at = r_.Pos();
-    std::string_view sig = r_.ReadBytes(std::min<std::size_t>(4, r_.Remaining()), "the signature \"TPF0\"");
+    std::string_view sig =
+        r_.ReadBytes(std::min<std::size_t>(4, r_.Remaining()), "the signature \"TPF0\"");
     if (sig != kStreamSignature) r_.Fail("the signature \"TPF0\"", Quote(sig), at);
     ReadObject(0);
     return std::move(out_);
@@ -93,7 +95,9 @@ class TBinaryToText {
     return name;
   }
 
-  static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+  static bool IsNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  }
 
   static bool IsReserved(std::string_view name) {
     // Compared without a copy: every name of a form passes here.
@@ -125,7 +129,8 @@ class TBinaryToText {
       if (flags & ffChildPos) {
         std::size_t at = r_.Pos();
         auto t = static_cast<TValueType>(r_.ReadByte("the child position"));
-        if (!IsInteger(t)) r_.Fail("an integer child position", Hex(static_cast<std::uint8_t>(t)), at);
+        if (!IsInteger(t))
+          r_.Fail("an integer child position", Hex(static_cast<std::uint8_t>(t)), at);
         position = ReadIntegerPayload(t);
         hasPos = true;
       }
@@ -160,10 +165,14 @@ class TBinaryToText {
 
   std::int64_t ReadIntegerPayload(TValueType t) {
     switch (t) {
-      case TValueType::vaInt8: return static_cast<std::int8_t>(r_.ReadByte("an 8-bit integer"));
-      case TValueType::vaInt16: return static_cast<std::int16_t>(r_.ReadU16("a 16-bit integer"));
-      case TValueType::vaInt32: return static_cast<std::int32_t>(r_.ReadU32("a 32-bit integer"));
-      default: return static_cast<std::int64_t>(r_.ReadU64("a 64-bit integer"));
+      case TValueType::vaInt8:
+        return static_cast<std::int8_t>(r_.ReadByte("an 8-bit integer"));
+      case TValueType::vaInt16:
+        return static_cast<std::int16_t>(r_.ReadU16("a 16-bit integer"));
+      case TValueType::vaInt32:
+        return static_cast<std::int32_t>(r_.ReadU32("a 32-bit integer"));
+      default:
+        return static_cast<std::int64_t>(r_.ReadU64("a 64-bit integer"));
     }
   }
 
@@ -187,7 +196,8 @@ class TBinaryToText {
         ReadFloat(t, at);
         break;
       case TValueType::vaCurrency:
-        out_ += FormatCurrency(static_cast<std::int64_t>(r_.ReadU64("an 8-byte currency value"))) + "c";
+        out_ +=
+            FormatCurrency(static_cast<std::int64_t>(r_.ReadU64("an 8-byte currency value"))) + "c";
         break;
       case TValueType::vaString:
       case TValueType::vaLString:
@@ -195,14 +205,30 @@ class TBinaryToText {
       case TValueType::vaUTF8String:
         ReadStringValue(t, level, inLine);
         break;
-      case TValueType::vaIdent: out_ += ReadName(NameKind::Value, "an identifier"); break;
-      case TValueType::vaFalse: out_ += "False"; break;
-      case TValueType::vaTrue: out_ += "True"; break;
-      case TValueType::vaNil: out_ += "nil"; break;
-      case TValueType::vaSet: ReadSet(); break;
-      case TValueType::vaList: ReadList(level, at); break;
-      case TValueType::vaCollection: ReadCollection(level, at); break;
-      case TValueType::vaBinary: ReadBinary(level); break;
+      case TValueType::vaIdent:
+        out_ += ReadName(NameKind::Value, "an identifier");
+        break;
+      case TValueType::vaFalse:
+        out_ += "False";
+        break;
+      case TValueType::vaTrue:
+        out_ += "True";
+        break;
+      case TValueType::vaNil:
+        out_ += "nil";
+        break;
+      case TValueType::vaSet:
+        ReadSet();
+        break;
+      case TValueType::vaList:
+        ReadList(level, at);
+        break;
+      case TValueType::vaCollection:
+        ReadCollection(level, at);
+        break;
+      case TValueType::vaBinary:
+        ReadBinary(level);
+        break;
       default:
         r_.Fail("a value type", Hex(static_cast<std::uint8_t>(t)), at);
     }
@@ -235,13 +261,14 @@ class TBinaryToText {
   void ReadStringValue(TValueType t, int level, bool inLine) {
     if (t == TValueType::vaString || t == TValueType::vaLString) {
       std::size_t len = t == TValueType::vaString ? r_.ReadByte("a string length")
-                                                   : r_.ReadU32("a string length");
+                                                  : r_.ReadU32("a string length");
       std::string_view bytes = r_.ReadBytes(len, "the bytes of a string");
       WriteString(ByteUnits(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
                   false, level, inLine);
     } else if (t == TValueType::vaWString) {
       std::size_t count = r_.ReadU32("a wide string length");
-      if (count > r_.Remaining() / 2) r_.ReadBytes(r_.Remaining() + 1, "the units of a wide string");
+      if (count > r_.Remaining() / 2)
+        r_.ReadBytes(r_.Remaining() + 1, "the units of a wide string");
       std::string_view bytes = r_.ReadBytes(count * 2, "the units of a wide string");
       Units units(count);
       for (std::size_t i = 0; i < count; ++i) {
@@ -308,7 +335,8 @@ class TBinaryToText {
       itemAt = r_.Pos();
       it = static_cast<TValueType>(r_.ReadByte("a collection item"));
     }
-    if (it != TValueType::vaList) r_.Fail("a collection item (byte 01)", Hex(static_cast<std::uint8_t>(it)), itemAt);
+    if (it != TValueType::vaList)
+      r_.Fail("a collection item (byte 01)", Hex(static_cast<std::uint8_t>(it)), itemAt);
     out_ += kEol;
     while (r_.Peek("a property name or the end of the item") != 0) {
       std::string prop = ReadName(NameKind::Property, "a property name");
@@ -342,8 +370,15 @@ class TBinaryToText {
     Units units;
     for (std::size_t i = 0; i < s.size();) {
       auto b = static_cast<unsigned char>(s[i]);
-      int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-      std::uint32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1Fu) : extra == 2 ? (b & 0x0Fu) : (b & 0x07u);
+      int extra = b < 0x80             ? 0
+                  : (b & 0xE0) == 0xC0 ? 1
+                  : (b & 0xF0) == 0xE0 ? 2
+                  : (b & 0xF8) == 0xF0 ? 3
+                                       : -1;
+      std::uint32_t cp = extra == 0   ? b
+                         : extra == 1 ? (b & 0x1Fu)
+                         : extra == 2 ? (b & 0x0Fu)
+                                      : (b & 0x07u);
       bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < s.size();
       for (int k = 1; ok && k <= extra; ++k) {
         auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);

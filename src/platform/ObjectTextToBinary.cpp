@@ -40,8 +40,12 @@ class TTextToBinary {
  private:
   void Advance() { tok_ = lex_.Next(); }
   bool IsSymbol(char c) const { return tok_.Kind == TFormTokenKind::Symbol && tok_.Symbol == c; }
-  bool IsWord(const char* w) const { return tok_.Kind == TFormTokenKind::Ident && SameWord(tok_.Text, w); }
-  bool IsObjectKeyword() const { return IsWord("object") || IsWord("inherited") || IsWord("inline"); }
+  bool IsWord(const char* w) const {
+    return tok_.Kind == TFormTokenKind::Ident && SameWord(tok_.Text, w);
+  }
+  bool IsObjectKeyword() const {
+    return IsWord("object") || IsWord("inherited") || IsWord("inline");
+  }
 
   void Expect(char c) {
     if (!IsSymbol(c)) lex_.Fail(tok_, std::string("'") + c + "'");
@@ -50,7 +54,8 @@ class TTextToBinary {
 
   std::string TakeIdent(const char* what, bool dotted = true) {
     if (tok_.Kind != TFormTokenKind::Ident) lex_.Fail(tok_, what);
-    if (!dotted && tok_.Text.find('.') != std::string::npos) lex_.Fail(tok_, std::string(what) + " without dots");
+    if (!dotted && tok_.Text.find('.') != std::string::npos)
+      lex_.Fail(tok_, std::string(what) + " without dots");
     if (tok_.Text.size() > 255) lex_.Fail(tok_, std::string(what) + " of at most 255 characters");
     std::string s = std::move(tok_.Text);
     Advance();
@@ -84,7 +89,8 @@ class TTextToBinary {
       return static_cast<std::int64_t>(mag);
     }
     if (negative) {
-      if (mag > static_cast<std::uint64_t>(INT64_MAX) + 1) lex_.Fail(tok_, "an integer within 64 bits");
+      if (mag > static_cast<std::uint64_t>(INT64_MAX) + 1)
+        lex_.Fail(tok_, "an integer within 64 bits");
       return static_cast<std::int64_t>(0 - mag);
     }
     if (mag > static_cast<std::uint64_t>(INT64_MAX)) lex_.Fail(tok_, "an integer within 64 bits");
@@ -134,7 +140,9 @@ class TTextToBinary {
     w_.WriteByte(0);
     while (IsObjectKeyword()) ParseObject();
     if (!IsWord("end")) {
-      lex_.Fail(tok_, tok_.Kind == TFormTokenKind::Ident ? "a child object or end (properties come before the children)" : "a child object or end");
+      lex_.Fail(tok_, tok_.Kind == TFormTokenKind::Ident
+                          ? "a child object or end (properties come before the children)"
+                          : "a child object or end");
     }
     // Nothing is read past the root's end: what follows it is checked as the end of the text.
     if (--depth_ > 0) Advance();

@@ -3,7 +3,9 @@
 namespace vkr {
 
 namespace {
-std::string Where(const std::string& file) { return file.empty() ? std::string("<stream>") : file; }
+std::string Where(const std::string& file) {
+  return file.empty() ? std::string("<stream>") : file;
+}
 }  // namespace
 
 EStreamError EStreamError::AtOffset(const std::string& file, std::uint64_t offset,

@@ -30,7 +30,6 @@
 #include <filesystem>
 #include <vector>
 
-
 #include "host/IDEUtils.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
@@ -122,7 +121,6 @@ std::string FindMovedBackup(TFileSystem& Fs, const std::string& UndoFile,
 std::string SideName(const std::string& Target) {
   return ExtractFilePath(Target) + "." + ExtractFileName(Target) + ".vkrnew~";
 }
-
 
 // Writes Text to Path by a file beside it renamed over it: the file it replaces (an undo file,
 // the only record of the backups) is never left half written. Raises EFCreateError.

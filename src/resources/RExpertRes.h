@@ -141,8 +141,7 @@ inline constexpr const char* SLogSideFileNotRemoved =
     "Cannot remove \"%s\", left by an interrupted run: %s";
 inline constexpr const char* SLogInitUnitList = "Initializing unit list";
 inline constexpr const char* SLogAllocTemp = "Allocating temporary folder";
-inline constexpr const char* SFailedAllocTemp =
-    "Failed to allocate a temporary folder in \"%s\".";
+inline constexpr const char* SFailedAllocTemp = "Failed to allocate a temporary folder in \"%s\".";
 inline constexpr const char* SLogProcessingFile = "Processing file: %s";
 inline constexpr const char* SFailedOpenFile = "Cannot open file \"%s\". %s";
 inline constexpr const char* SLogTempNotRemoved = "Cannot remove the temporary folder \"%s\".";
@@ -193,13 +192,15 @@ inline constexpr const char* SScanBatchMove =
     "A batch move becomes a TQVBatchMove without any check of its properties; review its "
     "source, destination and mode by hand.";
 inline constexpr const char* SScanAlias =
-    "No TDatabase in the project has this alias: the DatabaseName is dropped; set Connection by hand.";
+    "No TDatabase in the project has this alias: the DatabaseName is dropped; set Connection by "
+    "hand.";
 inline constexpr const char* SScanAliasFolder =
     "A TDatabase has this alias, but a folder conversion does not look it up: the DatabaseName "
     "is dropped; convert the project file instead, or set Connection by hand.";
 inline constexpr const char* SScanMissingUnit =
     "The project names this unit but it is not on disk: the conversion stops before changing "
-    "anything unless told to skip it (--skip-missing); find the file or remove it from the project.";
+    "anything unless told to skip it (--skip-missing); find the file or remove it from the "
+    "project.";
 inline constexpr const char* SScanUnparsedObject =
     "The form grammar cannot read this object: only its class name changes; convert its "
     "properties by hand.";

@@ -4,8 +4,12 @@
 
 namespace vkr {
 namespace {
-inline unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
-inline unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+inline unsigned char Upper(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+inline unsigned char Lower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
 }  // namespace
 
 std::string UpperCase(std::string_view s) {

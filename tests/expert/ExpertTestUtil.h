@@ -34,7 +34,9 @@ class ExampleCopy {
   ExampleCopy& operator=(const ExampleCopy&) = delete;
 
   /// The full name of a file of the project.
-  std::string File(const std::string& relative) const { return (root / "Orders" / relative).string(); }
+  std::string File(const std::string& relative) const {
+    return (root / "Orders" / relative).string();
+  }
   /// The project file.
   std::string Project() const { return File("Orders.dpr"); }
   /// The content of a file of the project.
@@ -67,17 +69,33 @@ class ExampleCopy {
 
 /// What the user chooses in the wizard.
 struct WizardChoice {
-  int mode = 0;                 ///< 0 BDE, 1 IBX, 100 restore
-  std::string folder;           ///< non-empty: convert this folder instead of the project
-  std::string backupDir;        ///< non-empty: the backup folder typed on step 4
-  std::string undoFile;         ///< the undo file of a restore
-  bool backup = true;           ///< "&Make backup" stays checked
+  int mode = 0;           ///< 0 BDE, 1 IBX, 100 restore
+  std::string folder;     ///< non-empty: convert this folder instead of the project
+  std::string backupDir;  ///< non-empty: the backup folder typed on step 4
+  std::string undoFile;   ///< the undo file of a restore
+  bool backup = true;     ///< "&Make backup" stays checked
 
-  WizardChoice& Mode(int m) { mode = m; return *this; }
-  WizardChoice& Folder(std::string f) { folder = std::move(f); return *this; }
-  WizardChoice& BackupDir(std::string b) { backupDir = std::move(b); return *this; }
-  WizardChoice& Restore(std::string u) { mode = 100; undoFile = std::move(u); return *this; }
-  WizardChoice& NoBackup() { backup = false; return *this; }
+  WizardChoice& Mode(int m) {
+    mode = m;
+    return *this;
+  }
+  WizardChoice& Folder(std::string f) {
+    folder = std::move(f);
+    return *this;
+  }
+  WizardChoice& BackupDir(std::string b) {
+    backupDir = std::move(b);
+    return *this;
+  }
+  WizardChoice& Restore(std::string u) {
+    mode = 100;
+    undoFile = std::move(u);
+    return *this;
+  }
+  WizardChoice& NoBackup() {
+    backup = false;
+    return *this;
+  }
 };
 
 /// A user who walks through every page with "Next >" and presses "Finish".

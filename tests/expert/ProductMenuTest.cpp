@@ -12,9 +12,9 @@ TEST(ProductMenuTest, RemoveAmpersands) {
     const char* in;
     const char* out;
   };
-  for (const Case& c : {Case{"&Velkora", "Velkora"}, Case{"Velkora", "Velkora"}, Case{"", ""},
-                        Case{"A&&B", "A&B"}, Case{"&&&x", "&x"}, Case{"x&", "x"},
-                        Case{"&M&igration", "Migration"}}) {
+  for (const Case& c :
+       {Case{"&Velkora", "Velkora"}, Case{"Velkora", "Velkora"}, Case{"", ""}, Case{"A&&B", "A&B"},
+        Case{"&&&x", "&x"}, Case{"x&", "x"}, Case{"&M&igration", "Migration"}}) {
     EXPECT_EQ(RemoveAmpersands(c.in), c.out) << c.in;
   }
 }

@@ -65,8 +65,12 @@ class ExpertTest : public ::testing::Test {
     for (const auto& e : ui.EventsOf(TKind::Modal)) out.push_back(e.Text);
     return out;
   }
-  bool SettingsSaved() { return store.ValueExists(kSection, "Dest") && store.ValueExists(kSection, "ReplaceMode"); }
-  bool Converted() { return example.Read("DataMod.pas").find("TVKRConnection") != std::string::npos; }
+  bool SettingsSaved() {
+    return store.ValueExists(kSection, "Dest") && store.ValueExists(kSection, "ReplaceMode");
+  }
+  bool Converted() {
+    return example.Read("DataMod.pas").find("TVKRConnection") != std::string::npos;
+  }
   bool Untouched() {
     for (const char* f : {"DataMod.pas", "DataMod.dfm", "Main.pas", "Main.dfm", "OrderUtils.pas"})
       if (example.Read(f) != ExampleCopy::Original(f)) return false;
@@ -106,8 +110,8 @@ TEST_F(ExpertTest, IdentityMenuItemAndInterfaces) {
   // product adds its own item.
   {
     TKSProductMenu other{"&Other"};
-    auto second = std::make_shared<TCompReplaceExpert>(&CreateVKRWizardForm, replacers.BDEReplacer(),
-                                                       other.GetSubMenu(), "&Velk&&ora");
+    auto second = std::make_shared<TCompReplaceExpert>(
+        &CreateVKRWizardForm, replacers.BDEReplacer(), other.GetSubMenu(), "&Velk&&ora");
     EXPECT_EQ(second->GetIDString(), "Quarnel.BDE/IBXMigrationWizard.Velk&ora");
     EXPECT_EQ(other.GetSubMenu().Items().at(0).Name, "RExpertItemBDE_IBXVelk&ora");
     second.reset();
@@ -379,7 +383,8 @@ TEST_F(ExpertTest, RestoreClosesRestoresReportsAndReopens) {
   EXPECT_EQ(host->CloseCount(), 1);
   EXPECT_EQ(host->OpenedProjects().back(), example.Project());
   EXPECT_EQ(TIDEUtils::GetProjectFileName(), example.Project());
-  EXPECT_EQ(Messages(), (std::vector<std::string>{kReplaced, "Files were succefully restored.|64"}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{kReplaced, "Files were succefully restored.|64"}));
   EXPECT_FALSE(store.ReadBool(kSection, "ReplaceMode", true));
   EXPECT_EQ(store.ReadString(kSection, "LastUndo", ""), undo);
 
@@ -442,9 +447,11 @@ TEST_F(ExpertTest, HideProjectFormsShowsTheSourceOfFormUnitsOnly) {
   expert->HideProjectForms();
   std::vector<std::string> shown;
   for (const auto& m : host->UnitModules())
-    if (m->Editors().front()->ShowCount() == 1) shown.push_back(fs::path(m->GetFileName()).filename().string());
+    if (m->Editors().front()->ShowCount() == 1)
+      shown.push_back(fs::path(m->GetFileName()).filename().string());
   // OrderUtils has no form; the form editors themselves are never shown.
-  EXPECT_EQ(shown, (std::vector<std::string>{"DataMod.pas", "Main.pas", "Customers.pas", "Reports.pas"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"DataMod.pas", "Main.pas", "Customers.pas", "Reports.pas"}));
   for (const auto& m : host->UnitModules()) {
     if (m->Editors().size() > 1) {
       EXPECT_EQ(m->Editors()[1]->ShowCount(), 0);
@@ -458,7 +465,9 @@ class NamedModulesIDE : public IOTAModuleServices, public IOTAActionServices {
   class Info : public IOTAModuleInfo {
    public:
     explicit Info(std::string n) : name(std::move(n)) {}
-    void* QueryInterface(const TGUID& iid) override { return iid == IOTAModuleInfo::IID ? this : nullptr; }
+    void* QueryInterface(const TGUID& iid) override {
+      return iid == IOTAModuleInfo::IID ? this : nullptr;
+    }
     std::string GetFileName() override { return name; }
     std::string GetName() override { return name; }
     std::string name;
@@ -506,11 +515,12 @@ class NamedModulesIDE : public IOTAModuleServices, public IOTAActionServices {
 
 TEST_F(ExpertTest, OnlyPascalUnitsAreReloadedWhateverTheirCase) {
   auto ide = std::make_shared<NamedModulesIDE>();
-  ide->project->self = std::shared_ptr<IOTAProject>(ide->project, static_cast<IOTAProject*>(ide->project.get()));
+  ide->project->self =
+      std::shared_ptr<IOTAProject>(ide->project, static_cast<IOTAProject*>(ide->project.get()));
   // A run locks the project's folder, so it must be one that exists.
   ide->project->fileName = example.File("P.dpr");
-  for (const char* name : {"/p/Main.pas", "/p/MAIN.PAS", "/p/main.Pas", "/p/Main.dfm", "", "/p/P.dpr",
-                           "/p/Main.pa", "/p/pas", "/p/Unit.pas.bak"})
+  for (const char* name : {"/p/Main.pas", "/p/MAIN.PAS", "/p/main.Pas", "/p/Main.dfm", "",
+                           "/p/P.dpr", "/p/Main.pa", "/p/pas", "/p/Unit.pas.bak"})
     ide->project->modules.push_back(std::make_shared<NamedModulesIDE::Info>(name));
   BorlandIDEServices = std::shared_ptr<IOTAModuleServices>(ide, ide.get());
 

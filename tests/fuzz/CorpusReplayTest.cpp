@@ -15,7 +15,9 @@
 namespace vkr::fuzz {
 
 // Shows a target by name in test output.
-void PrintTo(const TFuzzTarget& T, std::ostream* Os) { *Os << T.Name; }
+void PrintTo(const TFuzzTarget& T, std::ostream* Os) {
+  *Os << T.Name;
+}
 
 namespace {
 

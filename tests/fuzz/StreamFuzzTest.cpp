@@ -27,12 +27,24 @@ std::string Mutate(std::string s, std::mt19937& rnd) {
   for (int e = 0; e < edits && !s.empty(); ++e) {
     std::size_t at = pick(s.size());
     switch (rnd() % 6) {
-      case 0: s[at] = static_cast<char>(s[at] ^ (1 << (rnd() % 8))); break;
-      case 1: s[at] = static_cast<char>(rnd()); break;
-      case 2: s.insert(at, 1, static_cast<char>(rnd())); break;
-      case 3: s.erase(at, 1); break;
-      case 4: s.resize(at); break;
-      default: s[at] = static_cast<char>("\x00\x01\x0e\x12\xff\xf7\x7f"[rnd() % 7]); break;
+      case 0:
+        s[at] = static_cast<char>(s[at] ^ (1 << (rnd() % 8)));
+        break;
+      case 1:
+        s[at] = static_cast<char>(rnd());
+        break;
+      case 2:
+        s.insert(at, 1, static_cast<char>(rnd()));
+        break;
+      case 3:
+        s.erase(at, 1);
+        break;
+      case 4:
+        s.resize(at);
+        break;
+      default:
+        s[at] = static_cast<char>("\x00\x01\x0e\x12\xff\xf7\x7f"[rnd() % 7]);
+        break;
     }
   }
   return s;
@@ -44,7 +56,8 @@ constexpr std::size_t kTextPerByte = 2 * kMaxStreamDepth + 16;
 
 TEST(StreamFuzz, MutatedBinaryStreamsConvertOrRaise) {
   std::vector<std::string> seeds;
-  for (const char* name : {"allvalues.dfm", "inherited.dfm", "collections.dfm", "unicode_escaped.dfm"}) {
+  for (const char* name :
+       {"allvalues.dfm", "inherited.dfm", "collections.dfm", "unicode_escaped.dfm"}) {
     std::string file = Fixture(name);
     seeds.push_back(file.substr(ReadFormResourceHeader(file, name).DataOffset));
   }

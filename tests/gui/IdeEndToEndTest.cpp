@@ -49,7 +49,9 @@ class DialogScript {
     QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
     timer_.start();
   }
-  void Expect(const QString& name, std::function<void(QWidget*)> user) { steps_.push_back({name, std::move(user)}); }
+  void Expect(const QString& name, std::function<void(QWidget*)> user) {
+    steps_.push_back({name, std::move(user)});
+  }
   bool Done() const { return steps_.empty(); }
   /// The texts of the message boxes answered so far.
   std::vector<std::string> messages;
@@ -61,7 +63,9 @@ class DialogScript {
     w->setProperty("vkrScripted", true);
     if (steps_.empty() || steps_.front().first != w->objectName()) {
       ADD_FAILURE() << "unexpected dialog " << w->objectName().toStdString() << ": "
-                    << (qobject_cast<QMessageBox*>(w) ? qobject_cast<QMessageBox*>(w)->text().toStdString() : "");
+                    << (qobject_cast<QMessageBox*>(w)
+                            ? qobject_cast<QMessageBox*>(w)->text().toStdString()
+                            : "");
       if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
       return;
     }
@@ -85,7 +89,8 @@ void Click(QWidget* dialog, const char* name) {
   auto* button = Child<QAbstractButton>(dialog, name);
   if (!button) return;
   EXPECT_TRUE(button->isEnabled()) << name;
-  const QPoint at = button->isCheckable() ? QPoint(6, button->height() / 2) : button->rect().center();
+  const QPoint at =
+      button->isCheckable() ? QPoint(6, button->height() / 2) : button->rect().center();
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
 }
 
@@ -94,7 +99,9 @@ QString Page(QWidget* dialog) {
   return stack ? stack->currentWidget()->objectName() : QString();
 }
 
-void Ok(QWidget* w) { qobject_cast<QMessageBox*>(w)->accept(); }
+void Ok(QWidget* w) {
+  qobject_cast<QMessageBox*>(w)->accept();
+}
 
 class IdeEndToEndTest : public ::testing::Test {
  protected:
@@ -153,7 +160,8 @@ TEST_F(IdeEndToEndTest, MigrationWizardConvertsAndRestoresTheOpenProject) {
   script.Expect("WizardForm", [&](QWidget* d) {
     EXPECT_TRUE(Child<QAbstractButton>(d, "rbModeReplace")->isChecked());
     d->grab().save(QString::fromStdString((shots / "ide-wizard.png").string()));
-    for (const char* page : {"Step2ReplaceSheet", "Step3ProjSheet", "Step4Sheet", "FinalStepSheet"}) {
+    for (const char* page :
+         {"Step2ReplaceSheet", "Step3ProjSheet", "Step4Sheet", "FinalStepSheet"}) {
       Click(d, "btNext");
       EXPECT_EQ(Page(d), page);
     }
@@ -163,7 +171,8 @@ TEST_F(IdeEndToEndTest, MigrationWizardConvertsAndRestoresTheOpenProject) {
   script.Expect("MessageBox", Ok);
   item->trigger();
   EXPECT_TRUE(script.Done());
-  EXPECT_EQ(script.messages, std::vector<std::string>{"Replace procedure was performed sucessfully."});
+  EXPECT_EQ(script.messages,
+            std::vector<std::string>{"Replace procedure was performed sucessfully."});
 
   const fs::path dir = root / "Orders";
   EXPECT_NE(ReadFile(dir / "DataMod.pas").find("dbOrders: TVKRConnection;"), std::string::npos);
@@ -179,7 +188,8 @@ TEST_F(IdeEndToEndTest, MigrationWizardConvertsAndRestoresTheOpenProject) {
     EXPECT_EQ(settings->ReadString(kSection, "Dest", ""), "0");
     EXPECT_TRUE(settings->ReadBool(kSection, "ReplaceMode", false));
     EXPECT_TRUE(settings->ReadBool(kSection, "ReplaceProjWarn", false));
-    EXPECT_NE(settings->ReadString(kSection, "BackDirHistory", "").find("RBackup"), std::string::npos);
+    EXPECT_NE(settings->ReadString(kSection, "BackDirHistory", "").find("RBackup"),
+              std::string::npos);
   }
 
   // Restore from the undo file the replace wrote.
@@ -201,7 +211,8 @@ TEST_F(IdeEndToEndTest, MigrationWizardConvertsAndRestoresTheOpenProject) {
   item->trigger();
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(script.messages.back(), "Files were succefully restored.");
-  for (const char* file : {"DataMod.pas", "DataMod.dfm", "Main.pas", "Main.dfm", "Reports.DFM", "OrderUtils.pas"})
+  for (const char* file :
+       {"DataMod.pas", "DataMod.dfm", "Main.pas", "Main.dfm", "Reports.DFM", "OrderUtils.pas"})
     EXPECT_EQ(ReadFile(dir / file), Original(file)) << file;
   // The project was closed around the restore and is open again.
   EXPECT_EQ(window.Host().CloseCount(), 1);

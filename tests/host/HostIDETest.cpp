@@ -111,11 +111,12 @@ TEST(ProjectFile, UnitsSharingAFolderResolveEachAsTheirOwnPathWould) {
   T.Write("app/Forms/A.pas", "");
   T.Write("app/Forms/b.PAS", "");
   T.Write("app/Top.pas", "");
-  std::string Dpr = T.Write("app/P.dpr",
-                            "program P;\r\nuses\r\n"
-                            "  A in 'FORMS\\A.pas', B in 'FORMS\\B.pas', C in 'FORMS\\C.pas',\r\n"
-                            "  D in 'Gone\\D.pas', E in 'Gone\\Top.pas', F in 'FORMS\\..\\Top.pas',\r\n"
-                            "  G in 'Forms\\A.pas';\r\nbegin\r\nend.\r\n");
+  std::string Dpr =
+      T.Write("app/P.dpr",
+              "program P;\r\nuses\r\n"
+              "  A in 'FORMS\\A.pas', B in 'FORMS\\B.pas', C in 'FORMS\\C.pas',\r\n"
+              "  D in 'Gone\\D.pas', E in 'Gone\\Top.pas', F in 'FORMS\\..\\Top.pas',\r\n"
+              "  G in 'Forms\\A.pas';\r\nbegin\r\nend.\r\n");
   std::vector<std::string> Got;
   for (const auto& U : ReadProjectUnits(Dpr)) Got.push_back(U.FileName);
   EXPECT_EQ(Got, (std::vector<std::string>{T.Str("app/Forms/A.pas"), T.Str("app/Forms/b.PAS"),
@@ -136,7 +137,7 @@ TEST(ProjectFile, ClauseShapes) {
       {"package K; requires rtl; contains C in 'c.pas', D in 'd.pas'; end.", {"C", "D"}},
       {"PROGRAM P; USES X IN 'x.pas'; BEGIN END.", {"X"}},
       {"program P; uses A in 'a.pas' B in 'b.pas';", {"A"}},  // missing comma ends the clause
-      {"program P; uses A in", {}},                          // cut off
+      {"program P; uses A in", {}},                           // cut off
   };
   for (const auto& C : Cases) {
     std::vector<std::string> Got;
@@ -159,8 +160,8 @@ TEST(HostIDE, OpensProjectAndServesIDEUtils) {
   std::string Main = T.Write("app/main.pas", "unit Main;\r\n");
   T.Write("app/MAIN.DFM", "object MainForm: TForm\r\nend\r\n");
   std::string Data = T.Write("app/data/datamod.pas", "unit DataMod;");
-  std::string Dpr = T.Write("app/Shop.dpr",
-                            "program Shop; uses Main in 'Main.pas', DataMod in 'Data\\DataMod.pas';");
+  std::string Dpr = T.Write(
+      "app/Shop.dpr", "program Shop; uses Main in 'Main.pas', DataMod in 'Data\\DataMod.pas';");
   THostScope S;
   TIDEUtils::OpenProject(Dpr);
   EXPECT_EQ(TIDEUtils::GetProjectFileName(), Dpr);

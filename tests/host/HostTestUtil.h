@@ -11,7 +11,8 @@ class TempFolder {
  public:
   TempFolder() {
     std::random_device Rd;
-    Path = std::filesystem::temp_directory_path() / ("vkrhost-" + std::to_string(Rd()) + std::to_string(Rd()));
+    Path = std::filesystem::temp_directory_path() /
+           ("vkrhost-" + std::to_string(Rd()) + std::to_string(Rd()));
     std::filesystem::create_directories(Path);
   }
   ~TempFolder() {
@@ -25,7 +26,9 @@ class TempFolder {
     std::ofstream(P, std::ios::binary) << Text;
     return P.string();
   }
-  std::string Str(const std::string& Rel = {}) const { return Rel.empty() ? Path.string() : (Path / Rel).string(); }
+  std::string Str(const std::string& Rel = {}) const {
+    return Rel.empty() ? Path.string() : (Path / Rel).string();
+  }
   std::filesystem::path Path;
 };
 

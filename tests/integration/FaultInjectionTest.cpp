@@ -86,10 +86,10 @@ class FaultWalk : public ::testing::Test {
   }
 
   struct TOutcome {
-    bool Ok = false;              // Replace returned true
-    std::string Error;            // the message of the error that stopped the run
+    bool Ok = false;                       // Replace returned true
+    std::string Error;                     // the message of the error that stopped the run
     std::vector<std::string> NotReplaced;  // FailedFiles, with their reasons
-    int Injected = 0;             // failures the rule caused
+    int Injected = 0;                      // failures the rule caused
   };
 
   // A whole folder-mode run with backups and log; Rule (if any) fails the operations it picks.
@@ -196,9 +196,9 @@ TEST_F(FaultWalk, TheReferenceRunConvertsSeveralFilesInSubfolders) {
 }
 
 TEST_F(FaultWalk, EveryFailurePointOfARunLeavesFilesWholeAndRestorable) {
-  const TFaultStep Steps[] = {TFaultStep::Read,      TFaultStep::WriteOutput,
+  const TFaultStep Steps[] = {TFaultStep::Read,       TFaultStep::WriteOutput,
                               TFaultStep::BackupCopy, TFaultStep::ReplaceOriginal,
-                              TFaultStep::WriteUndo, TFaultStep::RemoveTemp};
+                              TFaultStep::WriteUndo,  TFaultStep::RemoveTemp};
   for (TFaultStep Step : Steps) {
     int Points = 0;
     for (int N = 1;; ++N) {
@@ -269,8 +269,7 @@ TEST_F(FaultWalk, CommandLineRunsFailWhereVkrFaultSays) {
 #ifndef VKR_TESTING
   GTEST_SKIP() << "vkrmig reads VKR_FAULT only when built with VKR_TESTING";
 #endif
-  if (!fs::exists(test::VkrmigPath()))
-    GTEST_SKIP() << "vkrmig is not built";
+  if (!fs::exists(test::VkrmigPath())) GTEST_SKIP() << "vkrmig is not built";
   struct TCase {
     const char* Fault;
     bool Stops;  // the run stops with an error (otherwise it goes on past a failed file)
@@ -278,8 +277,9 @@ TEST_F(FaultWalk, CommandLineRunsFailWhereVkrFaultSays) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Fault);
     Fresh();
-    test::TCliResult R = RunVkrmig({"convert", App().string(), "-r", "--backup", Bak().string(), "-q"},
-                       C.Fault, Root_ / "err.txt");
+    test::TCliResult R =
+        RunVkrmig({"convert", App().string(), "-r", "--backup", Bak().string(), "-q"}, C.Fault,
+                  Root_ / "err.txt");
     EXPECT_EQ(R.Code, 1) << R.Err;
     EXPECT_TRUE(NamesAFile(R.Err)) << R.Err;
     const int Converted = ExpectOriginalOrConverted(C.Fault);
@@ -294,8 +294,9 @@ TEST_F(FaultWalk, CommandLineRunsFailWhereVkrFaultSays) {
   }
   // A value that names no step is reported and the run goes on untouched by it.
   Fresh();
-  test::TCliResult R = RunVkrmig({"convert", App().string(), "-r", "--backup", Bak().string(), "-q"},
-                     "backups:1", Root_ / "err.txt");
+  test::TCliResult R =
+      RunVkrmig({"convert", App().string(), "-r", "--backup", Bak().string(), "-q"}, "backups:1",
+                Root_ / "err.txt");
   EXPECT_EQ(R.Code, 0) << R.Err;
   EXPECT_NE(R.Err.find("VKR_FAULT=backups:1 ignored"), std::string::npos) << R.Err;
 }

@@ -23,7 +23,9 @@ const char kUnit[] =
     "unit Main;\r\ninterface\r\nuses DBTables;\r\ntype\r\n  TMainForm = class(TForm)\r\n"
     "    Q: TQuery;\r\n  end;\r\nimplementation\r\n{$R *.dfm}\r\nend.\r\n";
 
-std::string Short(const std::string& S) { return std::string(1, static_cast<char>(S.size())) + S; }
+std::string Short(const std::string& S) {
+  return std::string(1, static_cast<char>(S.size())) + S;
+}
 
 // A binary form whose root holds Depth levels of nested panels with a query at the bottom.
 std::string DeepBinary(int Depth) {

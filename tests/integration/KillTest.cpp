@@ -36,7 +36,8 @@ void Generate(const fs::path& App) {
       std::ofstream(Dir / (N + ".pas"), std::ios::binary)
           << "unit " << N << ";\r\n\r\ninterface\r\n\r\nuses\r\n  SysUtils, Classes, DB, DBTables;"
           << "\r\n\r\ntype\r\n  T" << N << "Form = class(TForm)\r\n    Query1: TQuery;\r\n"
-          << "    Table1: TTable;\r\n  end;\r\n\r\nimplementation\r\n\r\n{$R *.dfm}\r\n\r\nend.\r\n";
+          << "    Table1: TTable;\r\n  end;\r\n\r\nimplementation\r\n\r\n{$R "
+             "*.dfm}\r\n\r\nend.\r\n";
       std::ofstream(Dir / (N + ".dfm"), std::ios::binary)
           << "object " << N << "Form: T" << N << "Form\r\n  Left = 0\r\n  object Query1: TQuery\r\n"
           << "    DatabaseName = 'Orders'\r\n    SQL.Strings = (\r\n      'select * from t" << U
@@ -93,8 +94,8 @@ class KillTest : public ::testing::Test {
     const char* OldTmp = std::getenv("TMPDIR");
     std::string Saved = OldTmp ? OldTmp : "";
     ::setenv("TMPDIR", Tmp().c_str(), 1);
-    pid_t Pid = StartVkrmig({"convert", App().string(), "-r", "--backup", Bak().string(), "-q"},
-                            "", Root / "err.txt");
+    pid_t Pid = StartVkrmig({"convert", App().string(), "-r", "--backup", Bak().string(), "-q"}, "",
+                            Root / "err.txt");
     if (OldTmp)
       ::setenv("TMPDIR", Saved.c_str(), 1);
     else
@@ -179,7 +180,8 @@ TEST_F(KillTest, EveryFileIsOriginalOrConvertedAndRestorableAfterAKill) {
       EXPECT_EQ(N, 0u) << "converted files without an undo file";
       continue;
     }
-    TCliResult R = RunVkrmig({"restore", (Bak() / "RExpert.reu").string(), "-q"}, "", Root / "err.txt");
+    TCliResult R =
+        RunVkrmig({"restore", (Bak() / "RExpert.reu").string(), "-q"}, "", Root / "err.txt");
     EXPECT_EQ(R.Code, 0) << R.Err;
     EXPECT_EQ(ExpectWholeFiles(std::string(M.When) + ", restored", &Side), 0u);
     EXPECT_EQ(Side, 0u) << "side files left after the restore";

@@ -36,7 +36,9 @@ inline TTree Snapshot(const fs::path& Root) {
 }
 
 /// The vkrmig program of this build.
-inline fs::path VkrmigPath() { return fs::path(VKR_BINARY_DIR) / "app" / "vkrmig" / "vkrmig"; }
+inline fs::path VkrmigPath() {
+  return fs::path(VKR_BINARY_DIR) / "app" / "vkrmig" / "vkrmig";
+}
 
 /// Starts vkrmig with Args (VKR_FAULT set to Fault, or unset when empty), its standard error
 /// into ErrFile and its output dropped; the child's process id.

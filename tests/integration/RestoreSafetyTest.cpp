@@ -73,7 +73,8 @@ TEST_F(RestoreSafety, LinesThatAreNoPairOfTheRunAreRefusedBeforeAnythingIsCopied
       {"a backup outside the backup folder", "/src/A.pas=/home/A.~pas\r\n", 1},
       {"a backup that climbs out of the backup folder", "/src/A.pas=/bak/../secret/A.~pas\r\n", -1},
       {"a relative original", "src/A.pas=/bak/A.~pas\r\n", 1},
-      {"an original that climbs out to another file", Good + "/src/sub/../../etc/passwd=/bak/passwd.~\r\n", 3},
+      {"an original that climbs out to another file",
+       Good + "/src/sub/../../etc/passwd=/bak/passwd.~\r\n", 3},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Why);
@@ -99,7 +100,8 @@ TEST_F(RestoreSafety, TheMessageSaysWhatWasRefusedAndForceRestoresAllTheSame) {
   const std::string Lines = "/src/A.pas=/bak/A.~pas\r\n/etc/passwd=/bak/passwd.~\r\n";
   EXPECT_EQ(Restore(Lines),
             "Undo file \"/bak/RExpert.reu\", line 2: \"/etc/passwd\" is no full name of a unit, "
-            "project or form file; nothing was restored (--force on the command line restores it anyway).");
+            "project or form file; nothing was restored (--force on the command line restores it "
+            "anyway).");
   EXPECT_EQ(Restore("/src/A.pas=/home/A.~pas\r\n"),
             "Undo file \"/bak/RExpert.reu\", line 1: the backup \"/home/A.~pas\" lies outside the "
             "undo file's folder; nothing was restored (--force on the command line restores it "
@@ -121,7 +123,10 @@ TEST(RestoreSafetyCli, VkrmigRefusesAnEditedUndoFileUnlessForced) {
            fs::copy_options::recursive);
   const fs::path Err = Root / "err.txt", Undo = Root / "bak" / "RExpert.reu";
   ASSERT_EQ(t::RunVkrmig({"convert", (Root / "app").string(), "-r", "--backup",
-                          (Root / "bak").string(), "-q"}, "", Err).Code, 0);
+                          (Root / "bak").string(), "-q"},
+                         "", Err)
+                .Code,
+            0);
   const t::TTree Converted = t::Snapshot(Root / "app");
   // A line added by hand that would overwrite a file that is no source with one of the backups.
   std::ofstream(Root / "outside" / "notes.txt") << "someone else's file";
@@ -130,7 +135,8 @@ TEST(RestoreSafetyCli, VkrmigRefusesAnEditedUndoFileUnlessForced) {
   t::TCliResult R = t::RunVkrmig({"restore", Undo.string(), "-q"}, "", Err);
   EXPECT_EQ(R.Code, 1);
   EXPECT_NE(R.Err.find((Root / "outside" / "notes.txt").string() + "\" is no full name"),
-            std::string::npos) << R.Err;
+            std::string::npos)
+      << R.Err;
   EXPECT_EQ(t::Snapshot(Root / "app"), Converted);
   EXPECT_EQ(t::ReadAll(Root / "outside" / "notes.txt"), "someone else's file");
   R = t::RunVkrmig({"restore", Undo.string(), "-q", "--force"}, "", Err);

@@ -30,7 +30,8 @@ inline void WriteBytes(const fs::path& P, const std::string& S) {
 inline std::map<std::string, std::string> Snapshot(const fs::path& Root,
                                                    const std::vector<std::string>& Skip = {}) {
   std::map<std::string, std::string> M;
-  for (auto It = fs::recursive_directory_iterator(Root); It != fs::recursive_directory_iterator(); ++It) {
+  for (auto It = fs::recursive_directory_iterator(Root); It != fs::recursive_directory_iterator();
+       ++It) {
     std::string Rel = It->path().lexically_relative(Root).generic_string();
     std::string Top = Rel.substr(0, Rel.find('/'));
     if (std::find(Skip.begin(), Skip.end(), Top) != Skip.end()) {
@@ -84,7 +85,11 @@ class WorkFolder {
 };
 
 /// The example applications and the run fixtures.
-inline fs::path Examples() { return fs::path(VKR_SOURCE_DIR) / "examples"; }
-inline fs::path RunFixtures() { return fs::path(VKR_FIXTURES_DIR) / "runs"; }
+inline fs::path Examples() {
+  return fs::path(VKR_SOURCE_DIR) / "examples";
+}
+inline fs::path RunFixtures() {
+  return fs::path(VKR_FIXTURES_DIR) / "runs";
+}
 
 }  // namespace vkr::test

@@ -27,7 +27,8 @@ class EngineRun {
 
   TReplaceOptions& Options() { return Replacers.ReplaceOptions(); }
   TComponentReplacer& Replacer(bool Ibx) {
-    return Ibx ? static_cast<TComponentReplacer&>(Replacers.IBXReplacer()) : Replacers.BDEReplacer();
+    return Ibx ? static_cast<TComponentReplacer&>(Replacers.IBXReplacer())
+               : Replacers.BDEReplacer();
   }
   // Project mode over every unit of Dpr, backups into Backup.
   void Project(const fs::path& Dpr, const fs::path& Backup) {
@@ -36,7 +37,8 @@ class EngineRun {
     Options().Dest = sdProject;
     Options().Units.clear();
     for (int I = 0; I < Project->GetModuleCount(); ++I)
-      Options().Units += fs::path(Project->GetModule(I)->GetFileName()).filename().string() + "\r\n";
+      Options().Units +=
+          fs::path(Project->GetModule(I)->GetFileName()).filename().string() + "\r\n";
     Options().BackupDir = Backup.string();
   }
   void Folder(const fs::path& Dir, bool Recursive, const fs::path& Backup) {
@@ -95,13 +97,14 @@ TEST(Runs, BdeProjectConvertsBacksUpLogsAndRestores) {
   ASSERT_TRUE(E.Replacer(false).Replace());
 
   // Units in the project's order, then their form files in the order the units named them.
-  const std::vector<std::string> Order = {"DataMod.pas", "Main.pas", "forms/Customers.pas",
-                                          "Reports.pas", "OrderUtils.pas", "DataMod.dfm",
-                                          "Main.dfm", "forms/Customers.dfm", "Reports.DFM"};
+  const std::vector<std::string> Order = {
+      "DataMod.pas", "Main.pas", "forms/Customers.pas", "Reports.pas", "OrderUtils.pas",
+      "DataMod.dfm", "Main.dfm", "forms/Customers.dfm", "Reports.DFM"};
   std::vector<std::pair<fs::path, fs::path>> Undo;
   for (const auto& Rel : Order) {
-    fs::path B = App / "RBackup" / fs::path(Rel).parent_path() /
-                 (fs::path(Rel).stem().string() + ".~" + fs::path(Rel).extension().string().substr(1));
+    fs::path B =
+        App / "RBackup" / fs::path(Rel).parent_path() /
+        (fs::path(Rel).stem().string() + ".~" + fs::path(Rel).extension().string().substr(1));
     Undo.emplace_back(App / Rel, B.lexically_normal());
     EXPECT_EQ(ReadBytes(B), Before[Rel]) << "backup of " << Rel;
     EXPECT_NE(ReadBytes(App / Rel), Before[Rel]) << Rel << " was not converted";
@@ -189,7 +192,7 @@ TEST(Runs, SecondRunIntoTheSameBackupFolderKeepsTheOriginals) {
     ASSERT_TRUE(E.Replacer(true).Replace());
   }
   auto AfterIbx = Snapshot(App, {"RBackup", "Wiz_Log.txt"});
-  EXPECT_NE(AfterIbx["Shared.pas"], AfterBde["Shared.pas"]);     // changed by both runs
+  EXPECT_NE(AfterIbx["Shared.pas"], AfterBde["Shared.pas"]);          // changed by both runs
   EXPECT_NE(AfterIbx["Stock/Stock.pas"], Before["Stock/Stock.pas"]);  // only by the second
   EXPECT_EQ(ReadBytes(App / "RBackup" / "Shared.~pas"), Before["Shared.pas"]);
   // The first run's lines first and unchanged, then the originals only the second run changed.
@@ -246,7 +249,8 @@ TEST(Runs, ATargetThatCannotBeReplacedIsReportedAndTheRestRestorable) {
   auto Log = LogEntries(App / "Wiz_Log.txt");
   EXPECT_EQ(std::count_if(Log.begin(), Log.end(),
                           [&](const std::string& L) {
-                            return L.rfind("Failed to replace file: " + (App / "Main.pas").string(), 0) == 0;
+                            return L.rfind("Failed to replace file: " + (App / "Main.pas").string(),
+                                           0) == 0;
                           }),
             1);
   EXPECT_TRUE(W.TempEmpty());

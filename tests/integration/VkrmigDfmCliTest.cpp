@@ -1,12 +1,12 @@
 // The "vkrmig dfm" commands, run as the built program: outputs and exit codes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace vkr {
 namespace {
@@ -52,18 +52,26 @@ class VkrmigDfm : public ::testing::Test {
 TEST_F(VkrmigDfm, ConvertsBothWays) {
   ASSERT_EQ(Run("dfm to-text " + Fixture("inherited.dfm")), 0) << err_;
   EXPECT_EQ(out_, ReadFile(fs::path(VKR_FIXTURES_DIR) / "dfm" / "inherited.txt"));
-  ASSERT_EQ(Run("dfm to-binary " + Fixture("inherited.txt") + " '" + (dir_ / "f.dfm").string() + "'"), 0) << err_;
-  EXPECT_EQ(ReadFile(dir_ / "f.dfm"), ReadFile(fs::path(VKR_FIXTURES_DIR) / "dfm" / "inherited.dfm"));
-  ASSERT_EQ(Run("dfm to-text " + Fixture("valuetypes.bin") + " '" + (dir_ / "v.txt").string() + "'"), 0) << err_;
+  ASSERT_EQ(
+      Run("dfm to-binary " + Fixture("inherited.txt") + " '" + (dir_ / "f.dfm").string() + "'"), 0)
+      << err_;
+  EXPECT_EQ(ReadFile(dir_ / "f.dfm"),
+            ReadFile(fs::path(VKR_FIXTURES_DIR) / "dfm" / "inherited.dfm"));
+  ASSERT_EQ(
+      Run("dfm to-text " + Fixture("valuetypes.bin") + " '" + (dir_ / "v.txt").string() + "'"), 0)
+      << err_;
   EXPECT_NE(ReadFile(dir_ / "v.txt").find("Currency = -12345.6789c"), std::string::npos);
 }
 
 TEST_F(VkrmigDfm, ConversionErrorsExitWith1AndKeepTheOutput) {
   std::ofstream(dir_ / "bad.txt") << "object F: T\r\n  X = 'open\r\nend\r\n";
   std::ofstream(dir_ / "keep.dfm") << "old";
-  EXPECT_EQ(Run("dfm to-binary '" + (dir_ / "bad.txt").string() + "' '" + (dir_ / "keep.dfm").string() + "'"), 1);
-  EXPECT_EQ(err_, "vkrmig: " + (dir_ / "bad.txt").string() +
-                      ":2:12: expected the closing quote of the string, found the end of the line\n");
+  EXPECT_EQ(Run("dfm to-binary '" + (dir_ / "bad.txt").string() + "' '" +
+                (dir_ / "keep.dfm").string() + "'"),
+            1);
+  EXPECT_EQ(err_,
+            "vkrmig: " + (dir_ / "bad.txt").string() +
+                ":2:12: expected the closing quote of the string, found the end of the line\n");
   EXPECT_EQ(ReadFile(dir_ / "keep.dfm"), "old");
   EXPECT_FALSE(fs::exists(dir_ / "keep.dfm.vkrmig-tmp"));
 
@@ -73,7 +81,8 @@ TEST_F(VkrmigDfm, ConversionErrorsExitWith1AndKeepTheOutput) {
 }
 
 TEST_F(VkrmigDfm, UsageErrorsExitWith2) {
-  for (const char* args : {"", "dfm", "dfm to-binary x.txt", "dfm to-text", "dfm to-pdf a b", "--bogus"}) {
+  for (const char* args :
+       {"", "dfm", "dfm to-binary x.txt", "dfm to-text", "dfm to-pdf a b", "--bogus"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(Run(args), 2);
     EXPECT_FALSE(err_.empty());

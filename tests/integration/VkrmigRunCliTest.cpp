@@ -20,7 +20,8 @@ class VkrmigRun : public ::testing::Test {
   // Runs vkrmig with Args; the exit code, with standard output and error in Out and Err.
   int Run(const std::string& Args) {
     fs::path O = W.Root / "stdout", E = W.Root / "stderr";
-    std::string Cmd = "'" + Exe.string() + "' " + Args + " >'" + O.string() + "' 2>'" + E.string() + "'";
+    std::string Cmd =
+        "'" + Exe.string() + "' " + Args + " >'" + O.string() + "' 2>'" + E.string() + "'";
     int Status = std::system(Cmd.c_str());
     Out = ReadBytes(O);
     Err = ReadBytes(E);
@@ -39,11 +40,16 @@ TEST_F(VkrmigRun, ConvertThenRestoreBringsBackEveryByte) {
   fs::path App = W.CopyIn(Examples() / "bde-orders", "app");
   auto Before = Snapshot(App);
   ASSERT_EQ(Run("convert " + Q(App / "Orders.dpr")), 0) << Err;
-  EXPECT_NE(Out.find("BDE components converted in project " + (App / "Orders.dpr").string()), std::string::npos) << Out;
+  EXPECT_NE(Out.find("BDE components converted in project " + (App / "Orders.dpr").string()),
+            std::string::npos)
+      << Out;
   EXPECT_NE(Out.find("  forms/Customers.pas  (3 change(s))\n"), std::string::npos) << Out;
   EXPECT_NE(Out.find("Files processed: 9, changed: 9, warnings: 0\n"), std::string::npos) << Out;
-  EXPECT_NE(Out.find("Log file: " + (App / "Wiz_Log.txt").string() + "\n"), std::string::npos) << Out;
-  EXPECT_NE(Out.find("Undo file: " + (App / "RBackup" / "RExpert.reu").string() + "\n"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("Log file: " + (App / "Wiz_Log.txt").string() + "\n"), std::string::npos)
+      << Out;
+  EXPECT_NE(Out.find("Undo file: " + (App / "RBackup" / "RExpert.reu").string() + "\n"),
+            std::string::npos)
+      << Out;
   EXPECT_EQ(Err, "");  // no progress bar when standard error is no terminal
   EXPECT_TRUE(W.TempEmpty());
 
@@ -58,7 +64,9 @@ TEST_F(VkrmigRun, DryRunLeavesEveryFileUntouched) {
   fs::path App = W.CopyIn(Examples() / "ibx-inventory", "app");
   auto Before = Snapshot(App);
   ASSERT_EQ(Run("convert --from ibx --dry-run --view-log " + Q(App / "Inventory.dpr")), 0) << Err;
-  EXPECT_NE(Out.find("Dry run: nothing was written. These files would change:\n"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("Dry run: nothing was written. These files would change:\n"),
+            std::string::npos)
+      << Out;
   EXPECT_NE(Out.find("  InvData.dfm  ("), std::string::npos) << Out;
   EXPECT_NE(Out.find("Files processed: 5, would change: 5, warnings: 0"), std::string::npos) << Out;
   EXPECT_EQ(Out.find("Undo file"), std::string::npos) << Out;
@@ -89,17 +97,20 @@ TEST_F(VkrmigRun, OnlyTheChosenUnits) {
   auto Before = Snapshot(App);
   ASSERT_EQ(Run("convert --units main,Reports.pas " + Q(App / "Orders.dpr")), 0) << Err;
   auto After = Snapshot(App, {"RBackup", "Wiz_Log.txt"});
-  for (const char* F : {"Main.pas", "Main.dfm", "Reports.pas", "Reports.DFM"}) EXPECT_NE(After[F], Before[F]) << F;
-  for (const char* F : {"DataMod.pas", "DataMod.dfm", "OrderUtils.pas"}) EXPECT_EQ(After[F], Before[F]) << F;
+  for (const char* F : {"Main.pas", "Main.dfm", "Reports.pas", "Reports.DFM"})
+    EXPECT_NE(After[F], Before[F]) << F;
+  for (const char* F : {"DataMod.pas", "DataMod.dfm", "OrderUtils.pas"})
+    EXPECT_EQ(After[F], Before[F]) << F;
 }
 
 TEST_F(VkrmigRun, UsageErrorsExitWithTwo) {
   fs::path App = W.CopyIn(Examples() / "bde-orders", "app");
   auto Before = Snapshot(App);
   for (const std::string& Args :
-       {std::string("convert"), "convert --from odbc " + Q(App), "convert --units Main.pas " + Q(App),
-        "convert --units Nope.pas " + Q(App / "Orders.dpr"), "convert " + Q(App / "Main.pas"),
-        "convert -r " + Q(App / "Orders.dpr"), std::string("restore"), std::string("frobnicate")}) {
+       {std::string("convert"), "convert --from odbc " + Q(App),
+        "convert --units Main.pas " + Q(App), "convert --units Nope.pas " + Q(App / "Orders.dpr"),
+        "convert " + Q(App / "Main.pas"), "convert -r " + Q(App / "Orders.dpr"),
+        std::string("restore"), std::string("frobnicate")}) {
     EXPECT_EQ(Run(Args), 2) << Args << "\n" << Err;
     EXPECT_FALSE(Err.empty()) << Args;
   }
@@ -116,7 +127,8 @@ TEST_F(VkrmigRun, FailuresExitWithOneAndSayWhy) {
   // A read-only unit cannot be replaced: the others are, and the run fails naming it.
   fs::permissions(App / "Main.pas", fs::perms::owner_read);
   EXPECT_EQ(Run("convert " + Q(App / "Orders.dpr")), 1);
-  EXPECT_EQ(Err.rfind("vkrmig: could not replace " + (App / "Main.pas").string() + ": ", 0), 0u) << Err;
+  EXPECT_EQ(Err.rfind("vkrmig: could not replace " + (App / "Main.pas").string() + ": ", 0), 0u)
+      << Err;
   fs::permissions(App / "Main.pas", fs::perms::owner_write, fs::perm_options::add);
 
   // A missing backup: nothing is restored.
@@ -154,14 +166,18 @@ TEST_F(VkrmigRun, ProjectNamingANonAsciiUnitConvertsIt) {
   int N = 0;
   for (const Case& C : Cases) {
     fs::path App = W.Root / ("app" + std::to_string(++N));
-    WriteBytes(App / (Name + ".pas"), "unit " + Name + ";\r\ninterface\r\nuses DBTables;\r\nvar\r\n"
-                                      "  Q: TQuery;\r\nimplementation\r\nend.\r\n");
+    WriteBytes(App / (Name + ".pas"), "unit " + Name +
+                                          ";\r\ninterface\r\nuses DBTables;\r\nvar\r\n"
+                                          "  Q: TQuery;\r\nimplementation\r\nend.\r\n");
     WriteBytes(App / "P.dpr", "program P;\r\nuses\r\n  " + C.InProject + " in '" + C.InProject +
                                   ".pas';\r\nbegin\r\nend.\r\n");
     ASSERT_EQ(Run("convert " + C.Options + Q(App / "P.dpr")), 0) << C.What << "\n" << Err;
-    EXPECT_NE(Out.find("  " + Name + ".pas  (2 change(s))\n"), std::string::npos) << C.What << "\n" << Out;
-    EXPECT_NE(Out.find("Files processed: 1, changed: 1, warnings: 0\n"), std::string::npos) << C.What;
-    EXPECT_NE(ReadBytes(App / (Name + ".pas")).find("  Q: TVKRQuery;"), std::string::npos) << C.What;
+    EXPECT_NE(Out.find("  " + Name + ".pas  (2 change(s))\n"), std::string::npos) << C.What << "\n"
+                                                                                  << Out;
+    EXPECT_NE(Out.find("Files processed: 1, changed: 1, warnings: 0\n"), std::string::npos)
+        << C.What;
+    EXPECT_NE(ReadBytes(App / (Name + ".pas")).find("  Q: TVKRQuery;"), std::string::npos)
+        << C.What;
   }
 }
 
@@ -181,8 +197,11 @@ TEST_F(VkrmigRun, DemoConvertsACopyOfTheExample) {
   EXPECT_EQ(Out.rfind("Copied the BDE example project to " + App.string() + "\n", 0), 0u) << Out;
   EXPECT_NE(Out.find("Files processed: 9, changed: 9, warnings: 0"), std::string::npos) << Out;
   EXPECT_NE(Out.find("Replace procedure was performed sucessfully.\n"), std::string::npos) << Out;
-  EXPECT_NE(Out.find("vkrmig restore " + (App / "RBackup" / "RExpert.reu").string()), std::string::npos) << Out;
-  EXPECT_EQ(Snapshot(App, {"RBackup", "Wiz_Log.txt"}), Snapshot(RunFixtures() / "bde-orders-expected"));
+  EXPECT_NE(Out.find("vkrmig restore " + (App / "RBackup" / "RExpert.reu").string()),
+            std::string::npos)
+      << Out;
+  EXPECT_EQ(Snapshot(App, {"RBackup", "Wiz_Log.txt"}),
+            Snapshot(RunFixtures() / "bde-orders-expected"));
   // The demo never writes into a folder that holds anything.
   EXPECT_EQ(Run("demo " + Q(W.Root / "demo")), 1);
   EXPECT_NE(Err.find("give a new or empty folder"), std::string::npos) << Err;

@@ -2,6 +2,7 @@
 // fpc). Skipped, with the reason, where fpc or the tool is not available.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/FormResource.h"
 #include "platform/ObjectBinaryToText.h"
@@ -31,7 +31,9 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
 
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -135,16 +137,19 @@ class OracleTest : public ::testing::Test {
 // Text forms of the oracle's sample set and of ours, with the reason wherever the two
 // implementations store different bytes on purpose.
 const std::map<std::string, std::string> kDifferentOnPurpose = {
-    {"bom_utf8", "text after a UTF-8 mark is decoded into wide strings; FPC stores the raw UTF-8 bytes"},
+    {"bom_utf8",
+     "text after a UTF-8 mark is decoded into wide strings; FPC stores the raw UTF-8 bytes"},
     {"nonascii", "#65536 is refused; FPC keeps only 16 bits of it"},
-    {"suffixes", "the suffixes s, c and d store single, currency and date values; FPC stores extended"},
+    {"suffixes",
+     "the suffixes s, c and d store single, currency and date values; FPC stores extended"},
     {"datamodule", "36526d stores a date value; FPC stores extended"},
 };
 
 std::vector<std::pair<std::string, std::string>> TextForms() {
   std::vector<std::pair<std::string, std::string>> forms;
   for (const char* name : {"allvalues", "inherited", "collections", "ansi", "unicode_escaped"}) {
-    forms.emplace_back(name, ReadFile(fs::path(VKR_FIXTURES_DIR) / "dfm" / (std::string(name) + ".txt")));
+    forms.emplace_back(name,
+                       ReadFile(fs::path(VKR_FIXTURES_DIR) / "dfm" / (std::string(name) + ".txt")));
   }
   std::set<fs::path> samples;
   for (const auto& e : fs::directory_iterator(OracleDir() / "samples")) samples.insert(e.path());
@@ -189,7 +194,8 @@ TEST_F(OracleTest, OracleTextReadsBackToTheSameBinary) {
 }
 
 TEST_F(OracleTest, UnicodeTextFormsStoreTheOracleWideStrings) {
-  std::string escaped = OracleBinary(ReadFile(fs::path(VKR_FIXTURES_DIR) / "dfm" / "unicode_escaped.txt"));
+  std::string escaped =
+      OracleBinary(ReadFile(fs::path(VKR_FIXTURES_DIR) / "dfm" / "unicode_escaped.txt"));
   for (const char* name : {"utf8.txt", "utf16.txt"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(ObjectTextToBinary(ReadFile(fs::path(VKR_FIXTURES_DIR) / "dfm" / name)) == escaped);
@@ -209,7 +215,8 @@ TEST_F(OracleTest, FormFilesCarryTheSameResourceHeader) {
 TEST_F(OracleTest, InputsTheOracleRefusesAreRefused) {
   // Accepted on purpose: "item [3]" (indexed collection items), "#$41" (hex character codes) and
   // "object : TButton" (an unnamed object) are part of the text syntax the IDE reads.
-  const std::set<std::string> accepted = {"collection_item_index", "hex_char_escape", "object_colon_no_name"};
+  const std::set<std::string> accepted = {"collection_item_index", "hex_char_escape",
+                                          "object_colon_no_name"};
   for (const auto& e : fs::directory_iterator(OracleDir() / "errcases")) {
     std::string name = e.path().stem().string();
     SCOPED_TRACE(name);

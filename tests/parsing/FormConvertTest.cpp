@@ -73,8 +73,7 @@ TEST_F(FormConvert, LookupCalledPerTrialButOneConnectionRemains) {
       ++Calls;
       C = "F.Db";
     };
-    EXPECT_EQ(ConvertOne(Parser, "TQuery", "DatabaseName = 'A'"),
-              (Props{{"Connection", "F.Db"}}));
+    EXPECT_EQ(ConvertOne(Parser, "TQuery", "DatabaseName = 'A'"), (Props{{"Connection", "F.Db"}}));
     EXPECT_EQ(Calls, Direct ? 1 : 2);
   }
 }

@@ -73,8 +73,7 @@ void ExpectSame(const std::string& Text, int Start, int MaxDepth = TLL1Parser::k
     for (TFormParser* P : {&Engine, &Direct}) {
       P->RecordFates = true;
       P->NewClassName = "TVKRQuery";
-      P->OnGetDatabaseComponent = [](const std::string&, const std::string& Value,
-                                     std::string& C) {
+      P->OnGetDatabaseComponent = [](const std::string&, const std::string& Value, std::string& C) {
         if (Value.size() % 2 == 0) C = "Data." + Value;
       };
     }
@@ -119,11 +118,18 @@ TEST(FormDirectParser, SameAsTheEngineOnEveryCornerOfTheGrammar) {
       Crlf("object Q: TQuery\n  EndMargin = 5\n  garbage\n"),
       Obj("  Left = 1\n  Top=2\n  Width =3\n  Height= 4\n  Tag  =\t5\n"),
       Obj("  A = -12\n  B = +7\n  C = 1.5E+3\n  D = 2e-4\n  E = 3.25\n  F = 44927d\n  G = 1.\n"),
-      Obj("  A = 1e\n"), Obj("  A = -\n"), Obj("  A = 1.5e+\n"), Obj("  A = 12D\n"),
+      Obj("  A = 1e\n"),
+      Obj("  A = -\n"),
+      Obj("  A = 1.5e+\n"),
+      Obj("  A = 12D\n"),
       Obj("  S = 'It''s'#13#10'x'\n  T = ''\n  U = #65#66\n  V = '#'#\n"),
-      Obj("  S = 'a' + 'b'\n"), Obj("  S = 'a'+'b'\n"), Obj("  S = 'a' +\n    'b' + 'c'\n"),
-      Obj("  S =  'a' + 'b' + \n"), Obj("  S = 'a' + 'b' + 'c' + 'd' + 'e' + 'f' + x\n"),
-      Obj("  S = 'open\n"), std::string("object Q: TQuery\r\n  S = 'a\0b'\r\nend\r\n", 33),
+      Obj("  S = 'a' + 'b'\n"),
+      Obj("  S = 'a'+'b'\n"),
+      Obj("  S = 'a' +\n    'b' + 'c'\n"),
+      Obj("  S =  'a' + 'b' + \n"),
+      Obj("  S = 'a' + 'b' + 'c' + 'd' + 'e' + 'f' + x\n"),
+      Obj("  S = 'open\n"),
+      std::string("object Q: TQuery\r\n  S = 'a\0b'\r\nend\r\n", 33),
       Obj("  L.Strings = (\n    'select *'\n    'from t'#13\n    'where' + ' x')\n"),
       Obj("  L = ()\n  M = ( )\n  N = (\n  )\n  O = ('a' )\n  P = ( 'a' 'b' )\n"),
       Obj("  N = (1 2.5 -3)\n  M = (\n    1\n    2)\n  K = (1 'a')\n"),
@@ -134,7 +140,8 @@ TEST(FormDirectParser, SameAsTheEngineOnEveryCornerOfTheGrammar) {
       Obj("  I = <>\n  J = < >\n  K = <item end>\n  L = <\n    item\n    end>\n"),
       Obj("  I = <\n    item\n      A = 1\n    end\n    item\n      B = 2\n    end\n"
           "    item\n      C = 3\n    end>\n"),
-      Obj("  B = {\n    0A0B0C\n    FF}\n  C = {}\n  D = { }\n  E = {0G}\n  F = {\n    0A\n\n    0B\n  }\n"),
+      Obj("  B = {\n    0A0B0C\n    FF}\n  C = {}\n  D = { }\n  E = {0G}\n  F = {\n    0A\n\n    "
+          "0B\n  }\n"),
       Obj("  DatabaseName = 'Orders'\n  DatabaseName = 'DB'\n  DataSource = DS1\n"
           "  ParamData = <>\n  Params.Strings = (\n    'USER NAME=me')\n"),
       Obj("  object F1: TField\n    FieldName = 'A'\n  end\n  Left = 2\n"
@@ -161,7 +168,8 @@ std::vector<std::string> SampleTexts() {
   const std::filesystem::path Corpus =
       std::filesystem::path(VKR_SOURCE_DIR) / "fuzz" / "corpus" / "form_parser";
   std::vector<std::filesystem::path> Files;
-  for (const auto& Entry : std::filesystem::directory_iterator(Corpus)) Files.push_back(Entry.path());
+  for (const auto& Entry : std::filesystem::directory_iterator(Corpus))
+    Files.push_back(Entry.path());
   std::sort(Files.begin(), Files.end());
   for (const auto& File : Files) {
     std::ifstream In(File, std::ios::binary);
@@ -173,11 +181,11 @@ std::vector<std::string> SampleTexts() {
 }
 
 std::string Mutate(std::string Text, std::mt19937& Random) {
-  static const std::string Pieces[] = {" ",  "\r\n", "\t", "'",   "''", "#",    "#13", "+",
-                                       "-",  ".",    "=",  ":",   "<",  ">",    "[",   "]",
-                                       "(",  ")",    "{",  "}",   ",",  "0",    "7",   "e",
-                                       "d",  "A",    "_",  "end", "item", "object ", "X = ",
-                                       std::string(1, '\0')};
+  static const std::string Pieces[] = {
+      " ", "\r\n", "\t", "'",   "''",   "#",       "#13",  "+",
+      "-", ".",    "=",  ":",   "<",    ">",       "[",    "]",
+      "(", ")",    "{",  "}",   ",",    "0",       "7",    "e",
+      "d", "A",    "_",  "end", "item", "object ", "X = ", std::string(1, '\0')};
   const int Edits = 1 + static_cast<int>(Random() % 4);
   for (int I = 0; I < Edits && !Text.empty(); ++I) {
     const size_t At = Random() % (Text.size() + 1);
@@ -222,7 +230,8 @@ TEST(FormDirectParser, SameAsTheEngineNearTheDepthBound) {
   for (int I = 0; I < 60; ++I) List += "    'line' + #13 + 'more'\r\n";
   List += "  )\r\n";
   std::string Items = "  I = <";
-  for (int I = 0; I < 20; ++I) Items += "\r\n    item\r\n      A.B.C = 1\r\n      S = [a, b]\r\n    end";
+  for (int I = 0; I < 20; ++I)
+    Items += "\r\n    item\r\n      A.B.C = 1\r\n      S = [a, b]\r\n    end";
   Items += ">\r\n";
   std::vector<std::string> Texts = {"object Q: TQuery\r\n" + Chain + "end\r\n",
                                     "object Q: TQuery\r\n" + List + "end\r\n",
@@ -241,7 +250,10 @@ TEST(FormDirectParser, SameAsTheEngineNearTheDepthBound) {
       Engine.SetMaxDepth(Mid);
       int Pos = 1;
       Engine.Parse(Text, "<object>", Pos);
-      if (Engine.DepthExceeded()) Low = Mid + 1; else High = Mid;
+      if (Engine.DepthExceeded())
+        Low = Mid + 1;
+      else
+        High = Mid;
     }
     for (int Bound = std::max(1, Low - 40); Bound <= Low + 2; ++Bound) ExpectSame(Text, 1, Bound);
   }

@@ -46,16 +46,19 @@ TEST(StreamLayout, BinaryDataTakes64DigitsALine) {
   w.WriteU32(70);
   w.WriteBytes(data);
   EXPECT_EQ(ObjectBinaryToText(test::FormStream(w.Data())),
-            FormText("  Data = {\r\n    " + hexLine + "\r\n    " + hexLine + "\r\n    ABABABABABAB}\r\n"));
+            FormText("  Data = {\r\n    " + hexLine + "\r\n    " + hexLine +
+                     "\r\n    ABABABABABAB}\r\n"));
 }
 
 TEST(StreamLayout, LongStringsSplitInto64CharacterPieces) {
   std::string a64(64, 'a');
   std::string value = a64 + a64 + "b'c";  // 131 characters
-  std::string text = ObjectTextToBinary(FormText("  S = '" + a64 + a64 + "b''c'\r\n  L = ('" + a64 + "x')\r\n"));
-  EXPECT_EQ(ObjectBinaryToText(text),
-            FormText("  S =\r\n    '" + a64 + "' +\r\n    '" + a64 + "' +\r\n    'b''c'\r\n"
-                     "  L = (\r\n    '" + a64 + "' +\r\n    'x')\r\n"));
+  std::string text =
+      ObjectTextToBinary(FormText("  S = '" + a64 + a64 + "b''c'\r\n  L = ('" + a64 + "x')\r\n"));
+  EXPECT_EQ(ObjectBinaryToText(text), FormText("  S =\r\n    '" + a64 + "' +\r\n    '" + a64 +
+                                               "' +\r\n    'b''c'\r\n"
+                                               "  L = (\r\n    '" +
+                                               a64 + "' +\r\n    'x')\r\n"));
   // Exactly 64 characters still fit on the property's line.
   EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(FormText("  S = '" + a64 + "'\r\n"))),
             FormText("  S = '" + a64 + "'\r\n"));

@@ -17,7 +17,8 @@ std::string StreamOf(const std::string& formFile) {
 }
 
 // Binary fixtures written by Free Pascal's streaming from the text fixture of the same name.
-const char* kOracleBinaries[] = {"allvalues", "inherited", "collections", "ansi", "unicode_escaped", "bigdata"};
+const char* kOracleBinaries[] = {"allvalues", "inherited",       "collections",
+                                 "ansi",      "unicode_escaped", "bigdata"};
 
 TEST(StreamRoundTrip, BinaryToTextToBinaryKeepsTheBytes) {
   for (const char* name : kOracleBinaries) {
@@ -31,7 +32,8 @@ TEST(StreamRoundTrip, BinaryToTextToBinaryKeepsTheBytes) {
 }
 
 TEST(StreamRoundTrip, TextToBinaryToTextIsStable) {
-  for (const char* name : {"allvalues", "suffixes", "inherited", "collections", "indexed", "ansi", "utf8", "utf16"}) {
+  for (const char* name :
+       {"allvalues", "suffixes", "inherited", "collections", "indexed", "ansi", "utf8", "utf16"}) {
     SCOPED_TRACE(name);
     std::string binary = ObjectTextToBinary(ReadFixture(std::string("dfm/") + name + ".txt"));
     std::string text = ObjectBinaryToText(binary);

@@ -17,7 +17,10 @@ inline std::string Bytes(std::string_view hex) {
   std::string out;
   int hi = -1;
   for (char c : hex) {
-    int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int v = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
     if (v < 0) continue;
     if (hi < 0) {
       hi = v;
@@ -44,7 +47,11 @@ inline std::string Hex(std::string_view bytes) {
 
 /// A component stream of the root object "Form1: TForm1" holding the given property bytes.
 inline std::string FormStream(std::string_view props) {
-  return std::string("TPF0\x06TForm1\x05" "Form1", 17) + std::string(props) + std::string("\0\0", 2);
+  return std::string(
+             "TPF0\x06TForm1\x05"
+             "Form1",
+             17) +
+         std::string(props) + std::string("\0\0", 2);
 }
 
 /// The text of the root object "Form1: TForm1" with the given property lines (CR LF each).

@@ -20,9 +20,9 @@ using test::FormText;
 using test::Hex;
 
 struct ValueCase {
-  const char* text;    // the value as written in "X = <text>"
-  const char* bytes;   // type byte and payload, hex
-  bool canonical;      // the binary converts back to exactly this text
+  const char* text;   // the value as written in "X = <text>"
+  const char* bytes;  // type byte and payload, hex
+  bool canonical;     // the binary converts back to exactly this text
 };
 
 // see FORMAT notes of the oracle for the byte forms the host writes
@@ -112,7 +112,8 @@ TEST(StreamValues, WiderStoredFormsReadAsTheirValues) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     std::string props = std::string("\x01X", 2) + Bytes(c.bytes);
-    EXPECT_EQ(ObjectBinaryToText(FormStream(props)), FormText(std::string("  X = ") + c.text + "\r\n"));
+    EXPECT_EQ(ObjectBinaryToText(FormStream(props)),
+              FormText(std::string("  X = ") + c.text + "\r\n"));
   }
 }
 

@@ -103,7 +103,8 @@ TEST_F(BackupTest, AnOriginalWithEqualsInItsNameStopsBeforeAnyCopy) {
     R.BackupFile("/src/a=b/Y.pas");
     FAIL();
   } catch (const EUndoFileError& E) {
-    EXPECT_EQ(std::string(E.what()).rfind("\"/src/a=b/Y.pas\" cannot be listed in the undo file", 0), 0u)
+    EXPECT_EQ(
+        std::string(E.what()).rfind("\"/src/a=b/Y.pas\" cannot be listed in the undo file", 0), 0u)
         << E.what();
   }
   EXPECT_EQ(Fault.Count(TFileOp::Copy), 0);
@@ -159,17 +160,17 @@ TEST_F(BackupTest, DamagedOrUnreadableUndoFileStopsBeforeAnyCopy) {
     const char* Text;
     int Line;
   };
-  for (const Case& C : {Case{"/a.pas=/bak/a.~pas\r\nno pair here\r\n", 2},
-                        Case{"=/bak/a.~pas\r\n", 1}, Case{"/a.pas=\r\n", 1},
-                        Case{"/a.pas=/bak/a.~pas\r\n\r\n/b.pas=/bak/b.~pas\r\n", 2}}) {
+  for (const Case& C :
+       {Case{"/a.pas=/bak/a.~pas\r\nno pair here\r\n", 2}, Case{"=/bak/a.~pas\r\n", 1},
+        Case{"/a.pas=\r\n", 1}, Case{"/a.pas=/bak/a.~pas\r\n\r\n/b.pas=/bak/b.~pas\r\n", 2}}) {
     Mem.WriteFile("/bak/RExpert.reu", C.Text);
     try {
       R.CreateBackupFolder();
       FAIL() << C.Text;
     } catch (const EUndoFileError& E) {
-      EXPECT_EQ(std::string(E.what()),
-                "The undo file \"/bak/RExpert.reu\" is damaged: line " + std::to_string(C.Line) +
-                    " pairs no original file with a backup.");
+      EXPECT_EQ(std::string(E.what()), "The undo file \"/bak/RExpert.reu\" is damaged: line " +
+                                           std::to_string(C.Line) +
+                                           " pairs no original file with a backup.");
     }
   }
   Mem.WriteFile("/bak/RExpert.reu", "");
@@ -201,7 +202,8 @@ class RestoreTest : public BackupTest {
     Mem.WriteFile("/src/1.pas", "new1");
     Mem.WriteFile("/src/2.pas", "new2");
     Mem.WriteFile("/src/3.pas", "new3");
-    Mem.WriteFile("/bak/RExpert.reu", "/src/1.pas=/bak/1\r\n/src/2.pas=/bak/2\r\n/src/3.pas=/bak/3\r\n");
+    Mem.WriteFile("/bak/RExpert.reu",
+                  "/src/1.pas=/bak/1\r\n/src/2.pas=/bak/2\r\n/src/3.pas=/bak/3\r\n");
   }
   std::string State() {
     return Mem.Contents("/src/1.pas") + "," + Mem.Contents("/src/2.pas") + "," +
@@ -224,10 +226,10 @@ TEST_F(RestoreTest, NothingIsCopiedWhenABackupIsMissing) {
     const char* Undo;
     const char* Why;
   };
-  for (const Case& C : {Case{"/src/1.pas=/bak/1\r\n/src/2.pas=/bak/none\r\n", "missing backup"},
-                        Case{"/src/1.pas=/bak/1\r\n/src/a=b.pas=/bak/2\r\n", "\"=\" in a name"},
-                        Case{"/src/1.pas=/bak/1\r\njust a name\r\n", "line without \"=\""},
-                        Case{"", "no lines"}}) {
+  for (const Case& C :
+       {Case{"/src/1.pas=/bak/1\r\n/src/2.pas=/bak/none\r\n", "missing backup"},
+        Case{"/src/1.pas=/bak/1\r\n/src/a=b.pas=/bak/2\r\n", "\"=\" in a name"},
+        Case{"/src/1.pas=/bak/1\r\njust a name\r\n", "line without \"=\""}, Case{"", "no lines"}}) {
     Mem.WriteFile("/bak/RExpert.reu", C.Undo);
     EXPECT_FALSE(R.Restore("/bak/RExpert.reu")) << C.Why;
     if (std::string(C.Why) == "missing backup") {
@@ -296,12 +298,17 @@ std::string Read(const std::filesystem::path& P) {
 
 TEST(ReplaceFileAtomic, KeepsPermissionsAndRefusesReadOnlyTargets) {
   namespace fs = std::filesystem;
-  fs::path Dir = fs::temp_directory_path() / ("vkr-atomic-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + std::to_string(reinterpret_cast<std::uintptr_t>(&Dir)));
+  fs::path Dir =
+      fs::temp_directory_path() /
+      ("vkr-atomic-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       std::to_string(reinterpret_cast<std::uintptr_t>(&Dir)));
   fs::create_directories(Dir);
   Write(Dir / "new", "new text");
   Write(Dir / "target", "old text");
-  fs::permissions(Dir / "target", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_TRUE(TComponentReplacer::ReplaceFileAtomic((Dir / "new").string(), (Dir / "target").string()));
+  fs::permissions(Dir / "target",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(
+      TComponentReplacer::ReplaceFileAtomic((Dir / "new").string(), (Dir / "target").string()));
   EXPECT_EQ(Read(Dir / "target"), "new text");
   EXPECT_EQ(fs::status(Dir / "target").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -309,7 +316,8 @@ TEST(ReplaceFileAtomic, KeepsPermissionsAndRefusesReadOnlyTargets) {
   Write(Dir / "locked", "locked text");
   fs::permissions(Dir / "locked", fs::perms::owner_read);
   std::string Err;
-  EXPECT_FALSE(TComponentReplacer::ReplaceFileAtomic((Dir / "new").string(), (Dir / "locked").string(), &Err));
+  EXPECT_FALSE(TComponentReplacer::ReplaceFileAtomic((Dir / "new").string(),
+                                                     (Dir / "locked").string(), &Err));
   EXPECT_FALSE(Err.empty());
   EXPECT_EQ(Read(Dir / "locked"), "locked text");
   int Entries = 0;
@@ -369,14 +377,16 @@ TEST(ReplaceFileAtomic, AStaleSideFileIsOverwrittenAndALinkIsNeverFollowed) {
 
   Write(Dir / "elsewhere", "someone else's file");
   Write(Dir / "bak" / "U.~pas", "original");
-  Write(Dir / "bak" / "RExpert.reu", (Target.string() + "=" + (Dir / "bak" / "U.~pas").string()).c_str());
+  Write(Dir / "bak" / "RExpert.reu",
+        (Target.string() + "=" + (Dir / "bak" / "U.~pas").string()).c_str());
   TReplaceOptions Options{"BDE/IBX"};
   TComponentReplacer R{FormParserClass(), "DBTables", "", Options};
   for (const char* LinkTo : {"elsewhere", "nowhere"}) {
     SCOPED_TRACE(LinkTo);
     fs::create_symlink(Dir / LinkTo, Side);
     std::string Err;
-    EXPECT_FALSE(TComponentReplacer::ReplaceFileAtomic((Dir / "new").string(), Target.string(), &Err));
+    EXPECT_FALSE(
+        TComponentReplacer::ReplaceFileAtomic((Dir / "new").string(), Target.string(), &Err));
     EXPECT_NE(Err.find(Side.string()), std::string::npos) << Err;
     EXPECT_FALSE(R.Restore((Dir / "bak" / "RExpert.reu").string()));
     EXPECT_FALSE(fs::is_symlink(Target));

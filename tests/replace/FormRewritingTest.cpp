@@ -30,7 +30,8 @@ std::string Fixture(const std::string& name) {
 // A replacer with a BDE-like class map over an in-memory file system holding /app and /out.
 class FormRewriting : public ::testing::Test {
  protected:
-  FormRewriting() : options_("BDE/IBX"), replacer_(FormParserClass(), "DBTables", ", VKR", options_) {
+  FormRewriting()
+      : options_("BDE/IBX"), replacer_(FormParserClass(), "DBTables", ", VKR", options_) {
     for (auto [from, to] : {std::pair{"TQuery", "TVKRQuery"},
                             {"TTable", "TVKRTable"},
                             {"TDatabase", "TVKRConnection"}})
@@ -121,7 +122,8 @@ TEST_F(FormRewriting, SiblingsCountOneEachAndNestedMappedObjectsStayInsideTheirP
   std::optional<std::string> out = Rewrite(siblings);
   EXPECT_EQ(entries_, Entries{"2 change(s)"});
   ASSERT_TRUE(out);
-  EXPECT_EQ(*out, "object Form1: TForm1\r\n" + Converted(siblings, "object Query1", "TVKRQuery", 1) +
+  EXPECT_EQ(*out, "object Form1: TForm1\r\n" +
+                      Converted(siblings, "object Query1", "TVKRQuery", 1) +
                       Converted(siblings, "object Table1", "TVKRTable", 1) + "end\r\n");
 
   const std::string nested = Fixture("nested.txt");
@@ -131,7 +133,8 @@ TEST_F(FormRewriting, SiblingsCountOneEachAndNestedMappedObjectsStayInsideTheirP
   const std::string query1 = Converted(nested, "object Query1", "TVKRQuery", 2);
   EXPECT_EQ(*out, nested.substr(0, nested.find("    object Query1")) + query1 + "  end\r\nend\r\n");
   // Query2 travels verbatim inside Query1's new text.
-  EXPECT_NE(query1.find("      object Query2: TQuery\r\n        Left = 2\r\n      end"), std::string::npos);
+  EXPECT_NE(query1.find("      object Query2: TQuery\r\n        Left = 2\r\n      end"),
+            std::string::npos);
   EXPECT_EQ(query1.rfind("    object Query1: TVKRQuery\r\n", 0), 0u);
   EXPECT_EQ(replacer_.ChangedFiles(), 2);
 }
@@ -140,9 +143,10 @@ TEST_F(FormRewriting, UnparsableObjectKeepsItsTextWithTheNewClassAndIsCounted) {
   const std::string alone = Fixture("unparsable.txt");
   std::string renamed = alone;
   renamed.replace(renamed.find("TQuery"), 6, "TVKRQuery");
-  const Entries warning = {"1 change(s)",
-                           "Warning: object Query1 of class TQuery could not be converted; only its "
-                           "class name was replaced."};
+  const Entries warning = {
+      "1 change(s)",
+      "Warning: object Query1 of class TQuery could not be converted; only its "
+      "class name was replaced."};
   EXPECT_EQ(Rewrite(alone), renamed);
   EXPECT_EQ(entries_, warning);
 
@@ -150,7 +154,8 @@ TEST_F(FormRewriting, UnparsableObjectKeepsItsTextWithTheNewClassAndIsCounted) {
   const std::string withOther = Fixture("unparsable_with_other.txt");
   std::optional<std::string> out = Rewrite(withOther);
   ASSERT_TRUE(out);
-  EXPECT_EQ(out->substr(0, renamed.find("end\r\nend")), renamed.substr(0, renamed.find("end\r\nend")));
+  EXPECT_EQ(out->substr(0, renamed.find("end\r\nend")),
+            renamed.substr(0, renamed.find("end\r\nend")));
   EXPECT_EQ(entries_[0], "2 change(s)");
   EXPECT_EQ(entries_[1], warning[1]);
 }
@@ -187,7 +192,8 @@ TEST_F(FormRewriting, BinaryFormsComeBackBinary) {
   std::optional<std::string> fromText = Rewrite(Fixture("query.txt"));
   ASSERT_TRUE(fromText);
   EXPECT_EQ(out->substr(h.DataOffset), ObjectTextToBinary(*fromText));
-  EXPECT_NE(ObjectBinaryToText(out->substr(h.DataOffset)).find("  object Query1: TVKRQuery\r\n"), std::string::npos);
+  EXPECT_NE(ObjectBinaryToText(out->substr(h.DataOffset)).find("  object Query1: TVKRQuery\r\n"),
+            std::string::npos);
   EXPECT_EQ(replacer_.ChangedFiles(), 2);
 }
 
@@ -195,11 +201,13 @@ TEST_F(FormRewriting, BinaryFormTextIsReadByTheFormGrammar) {
   // Long strings split with " +", lists, collections, floats and sets as the streaming writes
   // them: the object converts (no warning) and its SQL comes through unchanged.
   const std::string bytes = Fixture("query_values.dfm");
-  const std::string before = ObjectBinaryToText(bytes.substr(ReadFormResourceHeader(bytes, "in").DataOffset));
+  const std::string before =
+      ObjectBinaryToText(bytes.substr(ReadFormResourceHeader(bytes, "in").DataOffset));
   std::optional<std::string> out = Rewrite(bytes);
   EXPECT_EQ(entries_, Entries{"1 change(s)"});
   ASSERT_TRUE(out);
-  const std::string after = ObjectBinaryToText(out->substr(ReadFormResourceHeader(*out, "out").DataOffset));
+  const std::string after =
+      ObjectBinaryToText(out->substr(ReadFormResourceHeader(*out, "out").DataOffset));
   auto sql = [](const std::string& t) {
     size_t from = t.find("SQL.Strings");
     return t.substr(from, t.find("'order by 1')") - from);

@@ -202,9 +202,9 @@ TEST_F(ReplaceRunTest, ExtensionsDecideBetweenUnitAndForm) {
     const char* Name;
     bool Changes;
   };
-  for (const Case& C : {Case{"/src/a.pas", true}, Case{"/src/b.Dpr", true},
-                        Case{"/src/c.PAS", true}, Case{"/src/d.dfm", false},
-                        Case{"/src/e", false}, Case{"/src/f.txt", false}}) {
+  for (const Case& C :
+       {Case{"/src/a.pas", true}, Case{"/src/b.Dpr", true}, Case{"/src/c.PAS", true},
+        Case{"/src/d.dfm", false}, Case{"/src/e", false}, Case{"/src/f.txt", false}}) {
     Mem.WriteFile(C.Name, "var Q: TQuery;");
     int Before = R.ChangedFiles();
     R.ProcessFile(C.Name, "/tmp");
@@ -225,9 +225,10 @@ TEST_F(ReplaceRunTest, ProjectModeRewritesUnitsThenFormsAndKeepsSameNamesApart) 
   bool Ok = R.Replace();
   BorlandIDEServices.reset();
   ASSERT_TRUE(Ok);
-  std::vector<std::pair<std::string, bool>> Expected{
-      {"/src/Main.pas", true}, {"/src/lib/Main.pas", true}, {"/src/Plain.pas", false},
-      {"/src/Main.DFM", true}};
+  std::vector<std::pair<std::string, bool>> Expected{{"/src/Main.pas", true},
+                                                     {"/src/lib/Main.pas", true},
+                                                     {"/src/Plain.pas", false},
+                                                     {"/src/Main.DFM", true}};
   EXPECT_EQ(R.ProcessedFiles(), Expected);
   EXPECT_EQ(Mem.Contents("/src/lib/Main.pas"), "unit Main2; var T: TVKRConnection; end.");
   EXPECT_NE(Mem.Contents("/src/Main.pas").find("Q: TVKRQuery;"), std::string::npos);
@@ -306,7 +307,8 @@ TEST_F(ReplaceRunTest, ARunWithoutChangesWritesNothingOfTheUsers) {
   Mem.RemoveFile("/src/Main.DFM", nullptr);
   ASSERT_TRUE(R.Replace());
   auto Log = LogEntries("/src/Wiz_Log.txt");
-  EXPECT_EQ(std::count(Log.begin(), Log.end(), "Replacing original files with changed versions"), 0);
+  EXPECT_EQ(std::count(Log.begin(), Log.end(), "Replacing original files with changed versions"),
+            0);
   EXPECT_TRUE(UserWrites().empty());
   EXPECT_EQ(Mem.Contents("/bak/RExpert.reu"), "");
   EXPECT_TRUE(Mem.FileExists("/bak/RExpert.reu"));
@@ -327,7 +329,8 @@ TEST_F(ReplaceRunTest, LogAndViewerFollowTheOptions) {
     Options.MakeBackup = C.MakeBackup;
     ASSERT_TRUE(R.Replace());
     EXPECT_EQ(Mem.FileExists("/src/Wiz_Log.txt"), C.LogExpected);
-    EXPECT_EQ(Opened, C.Opened ? std::vector<std::string>{"/src/Wiz_Log.txt"} : std::vector<std::string>{});
+    EXPECT_EQ(Opened,
+              C.Opened ? std::vector<std::string>{"/src/Wiz_Log.txt"} : std::vector<std::string>{});
   }
 }
 
@@ -400,9 +403,11 @@ TEST_F(ReplaceRunTest, ErrorsBeforeTheEndLeaveTheOriginalsUntouched) {
       R.Replace();
       ADD_FAILURE() << C.What << ": no error";
     } catch (const Exception& E) {
-      EXPECT_NE(std::string(E.what()).find(C.Message), std::string::npos) << C.What << ": " << E.what();
+      EXPECT_NE(std::string(E.what()).find(C.Message), std::string::npos)
+          << C.What << ": " << E.what();
     }
-    for (const auto& [Path, Text] : Originals) EXPECT_EQ(Mem.Contents(Path), Text) << C.What << " " << Path;
+    for (const auto& [Path, Text] : Originals)
+      EXPECT_EQ(Mem.Contents(Path), Text) << C.What << " " << Path;
     EXPECT_FALSE(TempLeft()) << C.What;
     EXPECT_EQ(R.Files().Count(), 0) << C.What;
     EXPECT_EQ(Busy.Starts, 1) << C.What;
@@ -439,7 +444,8 @@ TEST_F(ReplaceRunTest, ATargetThatCannotBeReplacedFailsTheRunAfterTheOthers) {
   ASSERT_EQ(R.FailedFiles().size(), 1u);
   EXPECT_EQ(R.FailedFiles()[0].first, "/src/Main.pas");
   auto Log = LogEntries("/src/Wiz_Log.txt");
-  EXPECT_EQ(Log[Log.size() - 4].rfind("Failed to replace file: /src/Main.pas (", 0), 0u) << Log[Log.size() - 4];
+  EXPECT_EQ(Log[Log.size() - 4].rfind("Failed to replace file: /src/Main.pas (", 0), 0u)
+      << Log[Log.size() - 4];
   EXPECT_EQ(Log.back(),
             "Replace procedure was not completed: 1 changed file(s) could not replace their "
             "originals: /src/Main.pas");

@@ -210,8 +210,9 @@ TEST_F(Report, MarkdownRowsStayOneTableRowWhateverTheValue) {
   Run(form, true, true);
   const std::string md = ReportToMarkdown(report_, "/app");
   EXPECT_NE(md.find("## F.dfm\n"), std::string::npos) << md;
-  EXPECT_NE(md.find("| `SQL.Strings` | kept | `SQL.Strings = ( 'SELECT A \\|\\| B' 'FROM T')` |  |\n"),
-            std::string::npos)
+  EXPECT_NE(
+      md.find("| `SQL.Strings` | kept | `SQL.Strings = ( 'SELECT A \\|\\| B' 'FROM T')` |  |\n"),
+      std::string::npos)
       << md;
 }
 

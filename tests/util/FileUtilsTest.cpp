@@ -31,16 +31,16 @@ struct TJoinCase {
 // One rule finds files of Windows projects on case-sensitive disks: the exact name, else the
 // first case-blind match in byte order; folders only when asked for.
 TEST(FileUtils, MatchIgnoringCase) {
-  const std::vector<TDirEntry> Entries{{"main.DFM", false}, {"Main.dfm", false},
-                                       {"MAIN.dfm", false}, {"Sub", true}};
+  const std::vector<TDirEntry> Entries{
+      {"main.DFM", false}, {"Main.dfm", false}, {"MAIN.dfm", false}, {"Sub", true}};
   struct Case {
     const char* Name;
     bool Folders;
     const char* Expected;
   };
-  for (const Case& C : {Case{"Main.dfm", false, "Main.dfm"}, Case{"main.dfm", false, "MAIN.dfm"},
-                        Case{"sub", false, ""}, Case{"sub", true, "Sub"},
-                        Case{"Other.dfm", false, ""}})
+  for (const Case& C :
+       {Case{"Main.dfm", false, "Main.dfm"}, Case{"main.dfm", false, "MAIN.dfm"},
+        Case{"sub", false, ""}, Case{"sub", true, "Sub"}, Case{"Other.dfm", false, ""}})
     EXPECT_EQ(MatchIgnoringCase(Entries, C.Name, C.Folders), C.Expected) << C.Name;
 }
 

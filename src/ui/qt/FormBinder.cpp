@@ -228,9 +228,8 @@ void TFormBinder::SyncList(const TCheckListBox& list, QListWidget* view) {
     const TCheckListBox::TItem& item = list.Items[std::size_t(i)];
     QListWidgetItem* line = view->item(i);
     // A line that is not enabled is greyed and offers no check box to click.
-    line->setFlags(item.Enabled
-                       ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
-                       : Qt::NoItemFlags);
+    line->setFlags(item.Enabled ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
+                                : Qt::NoItemFlags);
     line->setCheckState(item.Checked ? Qt::Checked : Qt::Unchecked);
   }
 }
