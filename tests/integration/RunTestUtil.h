@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the whole-run tests: a private work folder, tree snapshots, file access.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -91,5 +92,32 @@ inline fs::path Examples() {
 inline fs::path RunFixtures() {
   return fs::path(VKR_FIXTURES_DIR) / "runs";
 }
+
+/// A test that runs the built vkrmig in a private work folder.
+class VkrmigCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Exe = fs::path(VKR_BINARY_DIR) / "app" / "vkrmig" / "vkrmig";
+    ASSERT_TRUE(fs::exists(Exe)) << "build the vkrmig target first: " << Exe;
+  }
+  /// Runs vkrmig with Args; the exit code, with standard output and error in Out and Err.
+  int Run(const std::string& Args) {
+    fs::path O = W.Root / "stdout", E = W.Root / "stderr";
+    std::string Cmd =
+        "'" + Exe.string() + "' " + Args + " >'" + O.string() + "' 2>'" + E.string() + "'";
+    int Status = std::system(Cmd.c_str());
+    Out = ReadBytes(O);
+    Err = ReadBytes(E);
+    fs::remove(O);
+    fs::remove(E);
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  }
+  /// P quoted for the shell.
+  static std::string Q(const fs::path& P) { return "'" + P.string() + "'"; }
+
+  WorkFolder W;          ///< the test's folder
+  fs::path Exe;          ///< the built vkrmig
+  std::string Out, Err;  ///< what the last Run printed
+};
 
 }  // namespace vkr::test

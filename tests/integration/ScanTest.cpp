@@ -11,29 +11,7 @@ namespace {
 
 using namespace vkr::test;
 
-class Scan : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Exe = fs::path(VKR_BINARY_DIR) / "app" / "vkrmig" / "vkrmig";
-    ASSERT_TRUE(fs::exists(Exe)) << "build the vkrmig target first: " << Exe;
-  }
-  int Run(const std::string& Args) {
-    fs::path O = W.Root / "stdout", E = W.Root / "stderr";
-    std::string Cmd =
-        "'" + Exe.string() + "' " + Args + " >'" + O.string() + "' 2>'" + E.string() + "'";
-    int Status = std::system(Cmd.c_str());
-    Out = ReadBytes(O);
-    Err = ReadBytes(E);
-    fs::remove(O);
-    fs::remove(E);
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  }
-  static std::string Q(const fs::path& P) { return "'" + P.string() + "'"; }
-
-  WorkFolder W;
-  fs::path Exe;
-  std::string Out, Err;
-};
+class Scan : public VkrmigCliTest {};
 
 TEST_F(Scan, FindsEachPlantedCaseAndChangesNothing) {
   const fs::path App = W.CopyIn(fs::path(VKR_FIXTURES_DIR) / "scan" / "planted", "app");

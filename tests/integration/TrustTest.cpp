@@ -16,36 +16,20 @@ namespace {
 
 using namespace vkr::test;
 
-class Trust : public ::testing::Test {
+class Trust : public VkrmigCliTest {
  protected:
   void SetUp() override {
-    Exe = fs::path(VKR_BINARY_DIR) / "app" / "vkrmig" / "vkrmig";
-    ASSERT_TRUE(fs::exists(Exe)) << "build the vkrmig target first: " << Exe;
+    VkrmigCliTest::SetUp();
     App = W.CopyIn(Examples() / "bde-orders", "app");
     Dpr = App / "Orders.dpr";
     Undo = App / "RBackup" / "RExpert.reu";
   }
-  // Runs vkrmig with Args; the exit code, with standard output and error in Out and Err.
-  int Run(const std::string& Args) {
-    fs::path O = W.Root / "stdout", E = W.Root / "stderr";
-    std::string Cmd =
-        "'" + Exe.string() + "' " + Args + " >'" + O.string() + "' 2>'" + E.string() + "'";
-    int Status = std::system(Cmd.c_str());
-    Out = ReadBytes(O);
-    Err = ReadBytes(E);
-    fs::remove(O);
-    fs::remove(E);
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  }
-  static std::string Q(const fs::path& P) { return "'" + P.string() + "'"; }
   // The project's files without the backups and the log.
   std::map<std::string, std::string> Sources() {
     return Snapshot(App, {"RBackup", "Wiz_Log.txt", ".vkrmig.lock"});
   }
 
-  WorkFolder W;
-  fs::path Exe, App, Dpr, Undo;
-  std::string Out, Err;
+  fs::path App, Dpr, Undo;
 };
 
 // Convert, restore, edit a unit, convert again, restore: the edit is what comes back, for a

@@ -11,30 +11,7 @@ namespace {
 
 using namespace vkr::test;
 
-class VkrmigRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Exe = fs::path(VKR_BINARY_DIR) / "app" / "vkrmig" / "vkrmig";
-    ASSERT_TRUE(fs::exists(Exe)) << "build the vkrmig target first: " << Exe;
-  }
-  // Runs vkrmig with Args; the exit code, with standard output and error in Out and Err.
-  int Run(const std::string& Args) {
-    fs::path O = W.Root / "stdout", E = W.Root / "stderr";
-    std::string Cmd =
-        "'" + Exe.string() + "' " + Args + " >'" + O.string() + "' 2>'" + E.string() + "'";
-    int Status = std::system(Cmd.c_str());
-    Out = ReadBytes(O);
-    Err = ReadBytes(E);
-    fs::remove(O);
-    fs::remove(E);
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  }
-  static std::string Q(const fs::path& P) { return "'" + P.string() + "'"; }
-
-  WorkFolder W;
-  fs::path Exe;
-  std::string Out, Err;
-};
+class VkrmigRun : public VkrmigCliTest {};
 
 TEST_F(VkrmigRun, ConvertThenRestoreBringsBackEveryByte) {
   fs::path App = W.CopyIn(Examples() / "bde-orders", "app");
