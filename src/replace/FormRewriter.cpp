@@ -102,6 +102,8 @@ TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::strin
     FOut += token;
   }
 
+  FOwner.NoteRewritten(FOwner.CurrentFile(), true, Text,
+                       FChanges > 0 ? std::string_view(FOut) : std::string_view(Text));
   TLogWriter& log = FOwner.Log();
   log.WriteLine(ChangesEntry(FChanges));
   for (const std::string& w : FWarnings) log.WriteLine(Format(res::SLogWarning, w.c_str()));

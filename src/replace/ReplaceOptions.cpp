@@ -17,6 +17,7 @@ void TReplaceOptions::Load(TRegIniFile& Reg, const std::string& Section) {
   MakeBackup = Reg.ReadBool(Section, "MakeBackup", MakeBackup);
   WriteLog = Reg.ReadBool(Section, "WriteLog", WriteLog);
   ViewLog = Reg.ReadBool(Section, "ViewLog", ViewLog);
+  CompleteConversion = Reg.ReadBool(Section, "CompleteConversion", CompleteConversion);
 }
 
 void TReplaceOptions::Save(TRegIniFile& Reg, const std::string& Section) const {
@@ -26,6 +27,7 @@ void TReplaceOptions::Save(TRegIniFile& Reg, const std::string& Section) const {
   Reg.WriteBool(Section, "MakeBackup", MakeBackup);
   Reg.WriteBool(Section, "WriteLog", WriteLog);
   Reg.WriteBool(Section, "ViewLog", ViewLog);
+  Reg.WriteBool(Section, "CompleteConversion", CompleteConversion);
 }
 
 }  // namespace vkr

@@ -14,7 +14,7 @@ enum TScanDest : std::uint8_t {
   sdFolder = 1,   ///< the files of a folder on disk
 };
 
-/// The options of a replace run; Load and Save keep six of them in the settings store.
+/// The options of a replace run; Load and Save keep seven of them in the settings store.
 class TReplaceOptions {
  public:
   /// Options with their defaults for the source component family Name ("BDE/IBX").
@@ -22,10 +22,10 @@ class TReplaceOptions {
 
   /// Name followed by " Migration Wizard": the settings section and the captions.
   std::string Title() const;
-  /// Reads Dest, Directory, IncludeSubDirs, MakeBackup, WriteLog, ViewLog from Section; a
-  /// missing value leaves its field as it is.
+  /// Reads Dest, Directory, IncludeSubDirs, MakeBackup, WriteLog, ViewLog and
+  /// CompleteConversion from Section; a missing value leaves its field as it is.
   void Load(TRegIniFile& Reg, const std::string& Section);
-  /// Writes the six values Load reads, in the same order.
+  /// Writes the seven values Load reads, in the same order.
   void Save(TRegIniFile& Reg, const std::string& Section) const;
 
   /// Display name of the source component family.
@@ -49,6 +49,9 @@ class TReplaceOptions {
   /// Project mode: chosen units that are not on disk are skipped and named in the log and the
   /// report, instead of stopping the run before anything changes (not persisted).
   bool SkipMissing = false;
+  /// Also complete what the class renames leave unfinished: uses clauses, objects of
+  /// descendant forms and frames, persistent fields, connections in folder mode.
+  bool CompleteConversion = false;
 };
 
 }  // namespace vkr

@@ -313,6 +313,7 @@ void TReplaceRun::ScanFolder(const std::string& Dir, bool Recurse) {
 void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& OutDir,
                               const TFormText* Read) {
   FR.FLog.WriteLine(Format(res::SLogProcessingFile, FileName.c_str()));
+  FR.FCurrentFile = FileName;
   const std::string OutName = JoinPath(OutDir, ExtractFileName(FileName));
   if (Read && !IsUnitExt(FileName)) {
     TFaultStepScope Step(TFaultStep::WriteOutput);

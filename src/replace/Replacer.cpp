@@ -1,6 +1,7 @@
 #include "replace/Replacer.h"
 
 #include "replace/ReplaceRun.h"
+#include "resources/RExpertRes.h"
 #include "util/StringUtils.h"
 
 namespace vkr {
@@ -35,6 +36,12 @@ void TComponentReplacer::GetDatabaseComponent(const std::string& /*PropName*/,
   Component = Value.empty() ? std::string() : FDatabases.Values(Value);
 }
 
+void TComponentReplacer::SetCompletionRules(TCompletionRules Rules) {
+  FCompletion = std::move(Rules);
+  FFieldMap = TClassMap();
+  for (const auto& [OldName, NewName] : FCompletion.FieldClasses) FFieldMap.AddClass(OldName, NewName);
+}
+
 bool TComponentReplacer::Replace() {
   return TReplaceRun(*this, FileSystem()).Run();
 }
@@ -47,6 +54,7 @@ void TComponentReplacer::RewriteUnit(const std::string& Text, const std::string&
                                      Encoding Enc, const std::string& OutName) {
   TUnitRewriter Rewriter(*this, FileSystem(), FForms, FFiles, FBackups.KeepSums());
   FLastRewrite = Rewriter.Rewrite(Text, FileName, Enc, OutName);
+  NoteManualWork();
   if (FLastRewrite.Changed) ++FChangedFiles;
 }
 
@@ -70,6 +78,13 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
   FResult.Warnings.insert(FResult.Warnings.end(), FLastRewrite.Warnings.begin(),
                           FLastRewrite.Warnings.end());
   if (FLastRewrite.Changed) ++FChangedFiles;
+}
+
+void TComponentReplacer::NoteManualWork() {
+  for (const TManualWork& W : FLastRewrite.ManualWork) {
+    FLog.WriteLine(Format(res::SLogManualWork, W.Text.c_str()));
+    FResult.ManualWork.push_back(W);
+  }
 }
 
 void TComponentReplacer::ScanDatabases(const std::string& FileName) {

@@ -18,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "replace/BackupStore.h"
 #include "replace/ClassMap.h"
+#include "replace/CompletionRules.h"
 #include "replace/FormRewriter.h"
 #include "replace/ReplaceOptions.h"
 #include "replace/ReplaceResult.h"
@@ -69,8 +70,10 @@ class TComponentReplacer {
     FClassMap.AddClass(OldName, NewName);
   }
   /// Looks Name up without regard to case; on a hit NewName is the new name as it was added.
+  /// While completing, the mode's field classes are looked up too.
   bool FindClass(std::string_view Name, std::string& NewName) const {
-    return FClassMap.FindClass(Name, NewName);
+    return FClassMap.FindClass(Name, NewName) ||
+           (Completing() && FFieldMap.FindClass(Name, NewName));
   }
   /// The text written in place of a mapped identifier OldName; the base gives NewName.
   virtual void GetReplacementText(const std::string& OldName, const std::string& NewName,
@@ -233,6 +236,23 @@ class TComponentReplacer {
   void SetReport(TConversionReport* Report);
   /// The report being fed, or null.
   TConversionReport* Report() const { return FReport; }
+  /// Adds Sink (not owned) to those that see every file of the next runs as it is rewritten.
+  void AddRewriteSink(TRewriteSink* Sink) { FSinks.push_back(Sink); }
+  /// Drops Sink from them.
+  void RemoveRewriteSink(TRewriteSink* Sink) { std::erase(FSinks, Sink); }
+  /// Hands a rewritten file to every sink (see TRewriteSink::Rewritten).
+  void NoteRewritten(const std::string& FileName, bool IsForm, std::string_view Before,
+                     std::string_view After) {
+    for (TRewriteSink* S : FSinks) S->Rewritten(FileName, IsForm, Before, After);
+  }
+  /// The work-list file being rewritten (empty outside a rewriting of the run).
+  const std::string& CurrentFile() const { return FCurrentFile; }
+  /// Sets what the mode knows for the complete conversion.
+  void SetCompletionRules(TCompletionRules Rules);
+  /// What the mode knows for the complete conversion.
+  const TCompletionRules& CompletionRules() const { return FCompletion; }
+  /// The current run completes the conversion (the option is on and the mode has rules).
+  bool Completing() const { return FOptions->CompleteConversion && !FCompletion.Empty(); }
   /// Changed files of the last run that could not be put in place, with the reason.
   const std::vector<std::pair<std::string, std::string>>& FailedFiles() const {
     return FResult.Failed;
@@ -247,6 +267,8 @@ class TComponentReplacer {
 
  private:
   friend class TReplaceRun;
+  // Logs the manual work of the last rewriting and keeps it in the result.
+  void NoteManualWork();
 
   TClassMap FClassMap;
   // The work list: full file names, units first, form files appended as found.
@@ -270,6 +292,10 @@ class TComponentReplacer {
   TBackupStore FBackups;
   std::string FLogFileOverride;
   TConversionReport* FReport = nullptr;  // not owned
+  std::vector<TRewriteSink*> FSinks;     // not owned
+  std::string FCurrentFile;
+  TCompletionRules FCompletion;
+  TClassMap FFieldMap;  // the field classes of FCompletion
   TReplaceResult FResult;
   // What the last rewriting of a file produced.
   TRewriteOutcome FLastRewrite;

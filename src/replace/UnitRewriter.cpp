@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/Exception.h"
+#include "replace/CompletionRules.h"
 #include "replace/ConversionReport.h"
 #include "replace/LogEntries.h"
 #include "replace/Replacer.h"
@@ -27,22 +28,6 @@ bool IsNameChar(char c) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
-}
-
-// The unit names of a uses addition such as ", Pellwick, VKR, Tarnix, VKRError".
-std::vector<std::string> AdditionUnits(const std::string& addition) {
-  std::vector<std::string> units;
-  size_t start = 0;
-  while (start <= addition.size()) {
-    size_t comma = addition.find(',', start);
-    if (comma == std::string::npos) comma = addition.size();
-    std::string_view part = std::string_view(addition).substr(start, comma - start);
-    while (!part.empty() && static_cast<unsigned char>(part.front()) <= ' ') part.remove_prefix(1);
-    while (!part.empty() && static_cast<unsigned char>(part.back()) <= ' ') part.remove_suffix(1);
-    if (!part.empty()) units.emplace_back(part);
-    start = comma + 1;
-  }
-  return units;
 }
 
 // Note [declaration lines from the replacement hook]
@@ -157,7 +142,7 @@ TRewriteOutcome TUnitRewriter::Rewrite(const std::string& Text, const std::strin
   std::string err;
   std::unique_ptr<TWriteFile> file = FFs.CreateFile(OutName, &err);
   if (!file) throw EFCreateError("Cannot create file \"" + OutName + "\". " + err);
-  FAdditionUnits = AdditionUnits(FOwner.UsesAddition());
+  FAdditionUnits = SplitUnitList(FOwner.UsesAddition());
   FOut.reserve(Text.size() + Text.size() / 16);
   TRewriteOutcome outcome;
   try {
@@ -172,6 +157,7 @@ TRewriteOutcome TUnitRewriter::Rewrite(const std::string& Text, const std::strin
       if (FReport) FLine += static_cast<int>(std::count(tok.text.begin(), tok.text.end(), '\n'));
     }
     SettlePending(false);
+    FOwner.NoteRewritten(FileName, false, Text, FUnchanged ? std::string_view(Text) : FOut);
     FOwner.Log().WriteLine(ChangesEntry(FChanges));
     outcome.Changes = FChanges;
     if (!FUnchanged) WriteOutput(*file, Enc, OutName, outcome);
@@ -207,7 +193,8 @@ std::string_view TUnitRewriter::Step(TPasParser& Parser, const TToken& Tok, bool
       return FComment;
     case tkIdent:
       // "DBTables.Extra" is another unit: the addition must not split its name.
-      if (FInUses && UpperCase(Tok.text) == FOwner.UnitName() &&
+      // A complete conversion decides the uses clauses after the pass (CompleteUnit).
+      if (FInUses && !FOwner.Completing() && UpperCase(Tok.text) == FOwner.UnitName() &&
           !(FAheadPos < FAhead.size() && FAhead[FAheadPos].text == "."))
         return AddUsesUnits(Tok);
       return ReplaceClass(Tok);

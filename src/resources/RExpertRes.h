@@ -115,6 +115,8 @@ inline constexpr const char* SLogRetiredBackups =
 inline constexpr const char* SUnitsNotFound =
     "The project names %d unit(s) that are not on disk; nothing was changed:";
 inline constexpr const char* SLogUnitSkipped = "Unit not found, skipped: %s";
+/// Log entry of a place the complete conversion leaves to be done by hand.
+inline constexpr const char* SLogManualWork = "Manual work: %s";
 inline constexpr const char* SLogRunFailed = "Replace failed: %s";
 inline constexpr const char* SBackupMissing = "its backup \"%s\" is missing";
 inline constexpr const char* SUndoNoBackup = "the undo file names no backup for it";

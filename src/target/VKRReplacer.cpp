@@ -32,6 +32,41 @@ const std::array<TClassPair, 10> IBXClassMap = {{
     {"EDBEngineError", "EVKRError", false},
 }};
 
+namespace {
+
+// What both modes share; Addition is the mode's uses addition.
+TCompletionRules CommonRules(const char* Addition) {
+  TCompletionRules R;
+  R.DeclaringUnits = {{"TVKRConnection", "VKR"}, {"TVKRTransaction", "VKR"},
+                      {"TVKRQuery", "VKR"},      {"TVKRSQL", "VKR"},
+                      {"TVKRTable", "VKR"},      {"TVKRStoredProc", "VKR"},
+                      {"TVKRUpdateSQL", "VKR"},  {"TVKRScript", "VKRScript"},
+                      {"EVKRError", "VKRError"}};
+  for (const std::string& U : SplitUnitList(Addition)) R.AdditionUnits.push_back(U);
+  R.CompanionUnits = {"Pellwick", "Tarnix"};
+  R.SourceUnits = {"DBTables", "Bde.DBTables"};
+  R.UnitlessClasses = {"TQVBatchMove"};
+  R.ApiUnits = {"BDE", "DbiProcs", "DbiTypes", "DbiErrs"};
+  return R;
+}
+
+}  // namespace
+
+TCompletionRules BDECompletionRules() {
+  TCompletionRules R = CommonRules(BDEUsesAddition);
+  // The units of the Tww classes come from the grid and dataset package they belong to.
+  R.SourceClassUnits = {"DBTables", "Wwtable", "Wwquery", "Wwstrdpr"};
+  return R;
+}
+
+TCompletionRules IBXCompletionRules() {
+  TCompletionRules R = CommonRules(IBXUsesAddition);
+  R.SourceClassUnits = {"IBDatabase", "IBCustomDataSet", "IBQuery",  "IBTable",
+                        "IBStoredProc", "IBUpdateSQL",    "IBSQL",   "IBScript"};
+  R.FieldClasses = {{"TIBStringField", "TStringField"}, {"TIBBCDField", "TBCDField"}};
+  return R;
+}
+
 void TVKRComponentReplacer::GetReplacementText(const std::string& OldName,
                                                const std::string& NewName, std::string& Text) {
   if (OldName == "TDatabase" && NewName == "TVKRConnection") {
@@ -53,9 +88,11 @@ TVKRReplacers::TVKRReplacers() {
   FBDEReplacer = std::make_unique<TVKRComponentReplacer>(VKRFormParserClass(), VKRUsesUnitName,
                                                          BDEUsesAddition, *FReplaceOptions);
   AddClassMap(*FBDEReplacer, BDEClassMap);
+  FBDEReplacer->SetCompletionRules(BDECompletionRules());
   FIBXReplacer = std::make_unique<TVKRComponentReplacer>(VKRFormParserClass(), VKRUsesUnitName,
                                                          IBXUsesAddition, *FReplaceOptions);
   AddClassMap(*FIBXReplacer, IBXClassMap);
+  FIBXReplacer->SetCompletionRules(IBXCompletionRules());
 }
 
 TVKRReplacers::~TVKRReplacers() {

@@ -36,6 +36,12 @@ inline constexpr const char* BDEUsesAddition = ", Pellwick, VKR, Tarnix, VKRErro
 /// What an IBX conversion appends behind that unit.
 inline constexpr const char* IBXUsesAddition = ", Pellwick, VKR, VKRScript, Tarnix, VKRError";
 
+/// What the complete conversion knows of BDE sources: the units declaring the target classes,
+/// the units going with them, and where they are inserted.
+TCompletionRules BDECompletionRules();
+/// The same for IBX sources, with the IBX field classes that become their base classes.
+TCompletionRules IBXCompletionRules();
+
 /// A conversion to the Velkora components: a converted TDatabase declaration gets a
 /// transaction field on the next line.
 class TVKRComponentReplacer : public TComponentReplacer {
