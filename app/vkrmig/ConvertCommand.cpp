@@ -44,6 +44,9 @@ void SetupConvertCommand(CLI::App& app, RunSlot& run) {
               "project mode: convert the units that are on disk and name the others");
   c->add_option("--report", o->Report,
                 "write a conversion report: FILE.json (JSON), any other name Markdown");
+  c->add_flag("--classic", o->Classic,
+              "rename the classes only: leave uses clauses, descendant forms, persistent "
+              "fields and folder-mode connections as the renames leave them");
   c->add_option("--ansi-codepage", o->AnsiCodePage,
                 "code page of unit names and paths in a project file that are not UTF-8 "
                 "(default 1252)");
@@ -166,6 +169,7 @@ void ApplyOptions(const TConvertOptions& o, const Target& T, TReplaceOptions& Op
                                       : fs::absolute(o.BackupDir).lexically_normal().string();
   Opt.WriteLog = !o.NoLog;
   Opt.ViewLog = o.ViewLog;
+  Opt.CompleteConversion = !o.Classic;
 }
 
 // Runs the conversion, feeding and then writing the report when one is asked for; Ok is
@@ -227,6 +231,11 @@ void PrintSummary(const TConvertOptions& o, const Target& T, const TReplaceResul
   if (!Result.Skipped.empty()) Out << ", skipped (not found): " << Result.Skipped.size();
   Out << "\n";
   for (const auto& W : Result.Warnings) Out << "  warning: " << W << "\n";
+  if (!Result.ManualWork.empty())
+    Out << "Manual work: " << Result.ManualWork.size() << " place(s)\n";
+  for (const TManualWork& M : Result.ManualWork)
+    Out << "  " << Shown(M.FileName, T.Base) << (M.Line > 0 ? ":" + std::to_string(M.Line) : "")
+        << ": " << M.Text << "\n";
   if (!o.NoLog && !o.DryRun) Out << "Log file: " << Result.LogFile << "\n";
   if (!Result.UndoFile.empty()) Out << "Undo file: " << Result.UndoFile << "\n";
   if (!o.Report.empty()) Out << "Report: " << o.Report << "\n";

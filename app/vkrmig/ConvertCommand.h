@@ -22,6 +22,7 @@ struct TConvertOptions {
   std::string Report;              ///< write the conversion report here (.json, else Markdown)
   bool SkipMissing = false;        ///< project mode: skip units not on disk instead of stopping
   int AnsiCodePage = 1252;         ///< code page of project names that are not UTF-8
+  bool Classic = false;            ///< the class renames alone, without the completion
 };
 
 /// Declares "convert" on app.

@@ -4,7 +4,10 @@ uses
   Forms,
   InvData in 'InvData.pas' {dmInventory: TDataModule},
   StockMain in 'StockMain.pas' {frmStock},
-  DbSetup in 'DbSetup.pas';
+  DbSetup in 'DbSetup.pas',
+  StockBase in 'StockBase.pas' {frmStockBase},
+  StockList in 'StockList.pas' {frmStockList},
+  StockReport in 'StockReport.pas';
 
 {$R *.res}
 

@@ -204,18 +204,27 @@ void TFormRewriter::Load(const std::string& FileName, TFormText& Form, TContentS
 }
 
 void TFormRewriter::ScanDatabases(const TFormText& Form, TStringList& Databases) {
+  for (const auto& [Name, Component] : FindDatabases(Form, false))
+    Databases.SetValue(Name, Component);
+}
+
+std::vector<std::pair<std::string, std::string>> TFormRewriter::FindDatabases(const TFormText& Form,
+                                                                              bool WithInherited) {
+  std::vector<std::pair<std::string, std::string>> Found;
   // The class name below is an identifier token of the text, so a text without it has no
   // TDatabase object, and most forms are passed over without being tokenized.
-  if (Form.Text.find("TDatabase") == std::string::npos) return;
+  if (Form.Text.find("TDatabase") == std::string::npos) return Found;
   TPasParser parser(Form.Text);
   parser.KeepStringQuotes = false;
   TFormObject obj;
   std::string root;
+  bool inherited = false;  // the object being read was opened with INHERITED
   for (int code = parser.GetNext(); code != tkEnd; code = parser.GetNext()) {
     switch (code) {
       case tkString:
-        if (obj.TypeName == "TDatabase" && obj.PropName == "DatabaseName")
-          Databases.SetValue(parser.Token(), root + "." + obj.Name);
+        if (obj.TypeName == "TDatabase" && obj.PropName == "DatabaseName" &&
+            (!inherited || WithInherited))
+          Found.emplace_back(parser.Token(), root + "." + obj.Name);
         break;
       case tkIdent: {
         std::string token(parser.Token());
@@ -223,6 +232,8 @@ void TFormRewriter::ScanDatabases(const TFormText& Form, TStringList& Databases)
           obj.Name = token;
           obj.NameExpected = false;
           obj.TypeExpected = true;
+          // The root is the first object of the file, whatever its keyword: a descendant
+          // form's root is opened with INHERITED.
           if (root.empty()) root = token;
         } else if (obj.TypeExpected) {
           obj.TypeName = token;
@@ -236,12 +247,18 @@ void TFormRewriter::ScanDatabases(const TFormText& Form, TStringList& Databases)
         obj.TypeName.clear();
         break;
       case kwObject:
-        obj.NameExpected = true;
+      case kwInherited:
+      case kwInline:
+        // Objects of an INHERITED or INLINE header are read for the root's name, and their
+        // databases only when asked for.
+        obj.NameExpected = code == kwObject || root.empty() || WithInherited;
+        inherited = code != kwObject;
         break;
       default:
         break;
     }
   }
+  return Found;
 }
 
 }  // namespace vkr

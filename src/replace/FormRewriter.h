@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "parsing/PasParser.h"
@@ -74,6 +75,10 @@ class TFormRewriter {
   /// Records in Databases, for every TDatabase object of Form, its DatabaseName value =
   /// Root.Object.
   static void ScanDatabases(const TFormText& Form, TStringList& Databases);
+  /// The TDatabase objects of Form as DatabaseName value and Root.Object, in text order; those
+  /// opened with INHERITED (or inside an INLINE frame) only WithInherited.
+  static std::vector<std::pair<std::string, std::string>> FindDatabases(const TFormText& Form,
+                                                                        bool WithInherited);
 
  private:
   bool OnIdent(TPasParser& Parser, std::string_view Token);

@@ -149,8 +149,9 @@ bool TReplaceRun::Pipeline() {
   const std::string T = MakeTempFolder();
   TScopeGuard TempGuard([this, T] { RemoveTempFolder(T); });
   FR.FDatabases.Clear();
+  FR.FDatabaseOwners.clear();
   RewriteUnits(T);  // the units, which put their forms on the work list
-  ScanForms();      // project mode: the databases of every form before any form is rewritten
+  ScanForms();      // the databases of every form before any form is rewritten
   RewriteForms(T);
   FProgress.Finish();
   // The undo file is in place before the first original is replaced: whatever stops the run
@@ -204,7 +205,7 @@ void TReplaceRun::RewriteUnits(const std::string& T) {
 }
 
 void TReplaceRun::ScanForms() {
-  if (FR.Options().Dest != sdProject) return;
+  if (FR.Options().Dest != sdProject && !FR.Completing()) return;
   const int N = FR.FFiles.Count();
   const auto Total = static_cast<std::size_t>(N - FUnitCount);
   std::size_t KeptBytes = 0;
@@ -213,7 +214,7 @@ void TReplaceRun::ScanForms() {
     FProgress.Step(res::SPhaseScanForms, Total, static_cast<std::size_t>(I - FUnitCount), Entry);
     TFormText Form;
     FR.LoadForm(Entry, Form);
-    FR.ScanDatabases(Form);
+    FR.ScanDatabases(Form, Entry);
     // See note [forms read once].
     FKept.emplace_back();
     const bool Fits = KeptBytes + Form.Text.size() <= FR.FKeptFormBytes;

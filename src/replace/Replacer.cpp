@@ -2,6 +2,7 @@
 
 #include "replace/ReplaceRun.h"
 #include "resources/RExpertRes.h"
+#include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
 namespace vkr {
@@ -34,6 +35,37 @@ void TComponentReplacer::GetDatabaseComponent(const std::string& /*PropName*/,
                                               const std::string& Value, std::string& Component) {
   // An empty DatabaseName names no database, whatever the form's own entries say.
   Component = Value.empty() ? std::string() : FDatabases.Values(Value);
+  if (Component.empty() || !Completing()) return;
+  // Several TDatabase objects of one name: the dataset takes the one of its own form, else
+  // none, since any other choice would connect it to a database it may not mean.
+  std::vector<const TDatabaseOwner*> Owners;
+  for (const TDatabaseOwner& O : FDatabaseOwners)
+    if (SameText(O.Name, Value)) Owners.push_back(&O);
+  bool Clash = false;
+  for (const TDatabaseOwner* O : Owners) Clash = Clash || O->Component != Owners.front()->Component;
+  if (!Clash) return;
+  Component.clear();
+  std::string Names;
+  for (const TDatabaseOwner* O : Owners) {
+    if (O->Form == FCurrentFile) Component = O->Component;
+    Names += (Names.empty() ? "" : ", ") + O->Component + " (" + ExtractFileName(O->Form) + ")";
+  }
+  if (!Component.empty()) return;
+  FPendingManual.push_back({FCurrentFile, 0,
+                            FFormParser->State().ObjName + ".DatabaseName = '" + Value +
+                                "': several TDatabase objects carry this name (" + Names +
+                                "); set the dataset's Connection by hand"});
+}
+
+void TComponentReplacer::ScanDatabases(const TFormText& Form, const std::string& FileName) {
+  if (!Completing()) {
+    ScanDatabases(Form);
+    return;
+  }
+  for (auto& [Name, Component] : TFormRewriter::FindDatabases(Form, true)) {
+    FDatabases.SetValue(Name, Component);
+    FDatabaseOwners.push_back({Name, Component, FileName});
+  }
 }
 
 void TComponentReplacer::SetCompletionRules(TCompletionRules Rules) {
@@ -81,6 +113,9 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
 }
 
 void TComponentReplacer::NoteManualWork() {
+  FLastRewrite.ManualWork.insert(FLastRewrite.ManualWork.end(), FPendingManual.begin(),
+                                 FPendingManual.end());
+  FPendingManual.clear();
   for (const TManualWork& W : FLastRewrite.ManualWork) {
     FLog.WriteLine(Format(res::SLogManualWork, W.Text.c_str()));
     FResult.ManualWork.push_back(W);

@@ -162,6 +162,10 @@ class TComponentReplacer {
   void ScanDatabases(const std::string& FileName);
   /// ScanDatabases over a form already read.
   void ScanDatabases(const TFormText& Form) { TFormRewriter::ScanDatabases(Form, FDatabases); }
+  /// ScanDatabases over the form FileName already read; while completing, every TDatabase is
+  /// kept with its form (those opened with INHERITED too), so that datasets find the one of
+  /// their own form when several carry one DatabaseName.
+  void ScanDatabases(const TFormText& Form, const std::string& FileName);
 
   // Backup, undo file and restore
 
@@ -296,6 +300,13 @@ class TComponentReplacer {
   std::string FCurrentFile;
   TCompletionRules FCompletion;
   TClassMap FFieldMap;  // the field classes of FCompletion
+  // While completing: each TDatabase of the pre-scan as DatabaseName, Root.Object, form file.
+  struct TDatabaseOwner {
+    std::string Name, Component, Form;
+  };
+  std::vector<TDatabaseOwner> FDatabaseOwners;
+  // Manual work found while a form object is converted, for the rewriting's outcome.
+  std::vector<TManualWork> FPendingManual;
   TReplaceResult FResult;
   // What the last rewriting of a file produced.
   TRewriteOutcome FLastRewrite;

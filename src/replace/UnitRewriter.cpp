@@ -8,6 +8,7 @@
 #include "replace/ConversionReport.h"
 #include "replace/LogEntries.h"
 #include "replace/Replacer.h"
+#include "replace/UsesCompletion.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
@@ -157,6 +158,7 @@ TRewriteOutcome TUnitRewriter::Rewrite(const std::string& Text, const std::strin
       if (FReport) FLine += static_cast<int>(std::count(tok.text.begin(), tok.text.end(), '\n'));
     }
     SettlePending(false);
+    if (FOwner.Completing()) CompleteUnit(FileName, outcome);
     FOwner.NoteRewritten(FileName, false, Text, FUnchanged ? std::string_view(Text) : FOut);
     FOwner.Log().WriteLine(ChangesEntry(FChanges));
     outcome.Changes = FChanges;
@@ -186,6 +188,10 @@ bool TUnitRewriter::NextToken(TPasParser& Parser, TToken& Tok, bool& ReadAhead) 
 
 std::string_view TUnitRewriter::Step(TPasParser& Parser, const TToken& Tok, bool ReadAhead,
                                      const std::string& FileName) {
+  if (ReadAhead && FAddAfter != 0 && FAheadPos == FAddAfter) {
+    FAddAfter = 0;
+    return AddUsesUnits(Tok, FAddAfterName);
+  }
   switch (Tok.code) {
     case tkComment:
       FComment.assign(Tok.text);
@@ -195,8 +201,14 @@ std::string_view TUnitRewriter::Step(TPasParser& Parser, const TToken& Tok, bool
       // "DBTables.Extra" is another unit: the addition must not split its name.
       // A complete conversion decides the uses clauses after the pass (CompleteUnit).
       if (FInUses && !FOwner.Completing() && UpperCase(Tok.text) == FOwner.UnitName() &&
-          !(FAheadPos < FAhead.size() && FAhead[FAheadPos].text == "."))
-        return AddUsesUnits(Tok);
+          !(FAheadPos < FAhead.size() && FAhead[FAheadPos].text == ".")) {
+        // "DBTables in 'lib\DBTables.pas'": the units go behind the path, which belongs to
+        // the name; put between them, they would break the clause.
+        FAddAfter = InPartEnd();
+        if (FAddAfter == 0) return AddUsesUnits(Tok, Tok.text);
+        FAddAfterName = Tok.text;
+        return Tok.text;
+      }
       return ReplaceClass(Tok);
     case kwUses:
       FInUses = true;
@@ -210,7 +222,21 @@ std::string_view TUnitRewriter::Step(TPasParser& Parser, const TToken& Tok, bool
   }
 }
 
-std::string_view TUnitRewriter::AddUsesUnits(const TToken& Tok) {
+size_t TUnitRewriter::InPartEnd() const {
+  // The tokens read ahead after the unit's name: blanks and comments, "in", a string.
+  size_t I = FAheadPos;
+  auto SkipBlanks = [&] {
+    while (I < FAhead.size() && (FAhead[I].code == tkBlank || FAhead[I].code == tkComment)) ++I;
+  };
+  SkipBlanks();
+  if (I >= FAhead.size() || FAhead[I].code != tkIdent || !SameText(FAhead[I].text, "in")) return 0;
+  ++I;
+  SkipBlanks();
+  if (I >= FAhead.size() || FAhead[I].code != tkString) return 0;
+  return I + 1;
+}
+
+std::string_view TUnitRewriter::AddUsesUnits(const TToken& Tok, std::string_view Unit) {
   // The addition's units that the clause does not name yet, in the addition's order; a clause
   // that names them all (a unit converted before) stays as it is.
   std::vector<std::string> missing;
@@ -224,7 +250,7 @@ std::string_view TUnitRewriter::AddUsesUnits(const TToken& Tok) {
     for (const std::string& unit : missing) FReplacement += ", " + unit;
   }
   FClauseUnits.insert(FClauseUnits.end(), missing.begin(), missing.end());
-  if (FReport) FReport->UsesAddition(FLine, std::string(Tok.text), missing);
+  if (FReport) FReport->UsesAddition(FLine, std::string(Unit), missing);
   ++FChanges;
   return FReplacement;
 }
@@ -307,6 +333,20 @@ void TUnitRewriter::SettlePending(bool Keep) {
   if (FReport)
     FReport->Replacement(FPending.line, FPending.oldName, Keep ? FPending.full : FPending.plain);
   FPending.open = false;
+}
+
+void TUnitRewriter::CompleteUnit(const std::string& FileName, TRewriteOutcome& Outcome) {
+  TUsesCompletion Done = CompleteUses(FOut, FileName, FOwner.CompletionRules());
+  for (TManualWork& W : Done.ManualWork) {
+    W.FileName = FileName;
+    Outcome.ManualWork.push_back(std::move(W));
+  }
+  if (FReport)
+    for (const TUsesInsertion& A : Done.Added) FReport->UsesAddition(A.Line, A.After, A.Units);
+  if (Done.Changes == 0) return;
+  FChanges += Done.Changes;
+  FOut = std::move(Done.Text);
+  FUnchanged = false;
 }
 
 void TUnitRewriter::WriteOutput(TWriteFile& File, Encoding Enc, const std::string& OutName,

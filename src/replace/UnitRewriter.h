@@ -71,11 +71,16 @@ class TUnitRewriter {
   bool NextToken(TPasParser& Parser, TToken& Tok, bool& ReadAhead);
   std::string_view Step(TPasParser& Parser, const TToken& Tok, bool ReadAhead,
                         const std::string& FileName);
-  std::string_view AddUsesUnits(const TToken& Tok);
+  // Writes Tok with the units of the addition that the clause lacks behind it; Unit is the
+  // clause unit they follow.
+  std::string_view AddUsesUnits(const TToken& Tok, std::string_view Unit);
+  // After the clause unit's name: one past the read-ahead index of its "in '...'" string, or 0.
+  size_t InPartEnd() const;
   std::string_view ReplaceClass(const TToken& Tok);
   void ReadUsesClause(TPasParser& Parser);
   void TrackSignificant(const TToken& Tok);
   void SettlePending(bool Keep);
+  void CompleteUnit(const std::string& FileName, TRewriteOutcome& Outcome);
   void WriteOutput(TWriteFile& File, Encoding Enc, const std::string& OutName,
                    TRewriteOutcome& Outcome);
 
@@ -95,6 +100,8 @@ class TUnitRewriter {
   std::vector<TToken> FAhead;
   size_t FAheadPos = 0;
   std::vector<std::string> FClauseUnits;
+  size_t FAddAfter = 0;  // one past the read-ahead token the addition follows; 0: none
+  std::string_view FAddAfterName;
   std::string FReplacement, FNewName, FComment;
   int FLine = 1;  // of the token being read, for the report
   // See note [declaration lines from the replacement hook].

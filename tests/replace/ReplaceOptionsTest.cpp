@@ -17,6 +17,7 @@ TEST(ReplaceOptions, DefaultsAndTitle) {
   EXPECT_TRUE(O.MakeBackup);
   EXPECT_TRUE(O.WriteLog);
   EXPECT_FALSE(O.ViewLog);
+  EXPECT_FALSE(O.CompleteConversion) << "the wizard keeps the specified conversion by default";
   EXPECT_EQ(O.Directory, "");
   EXPECT_EQ(O.BackupDir, "");
   EXPECT_EQ(O.Units, "");
@@ -36,7 +37,7 @@ TEST(ReplaceOptions, LoadWithoutStoredValuesKeepsTheFields) {
   EXPECT_TRUE(Reg.Values().empty()) << "Load writes nothing";
 }
 
-TEST(ReplaceOptions, SaveThenLoadGivesBackTheSixPersistedFields) {
+TEST(ReplaceOptions, SaveThenLoadGivesBackTheSevenPersistedFields) {
   TMemIniFile Reg;
   TReplaceOptions Saved("BDE/IBX");
   Saved.Dest = sdFolder;
@@ -45,6 +46,7 @@ TEST(ReplaceOptions, SaveThenLoadGivesBackTheSixPersistedFields) {
   Saved.MakeBackup = false;
   Saved.WriteLog = false;
   Saved.ViewLog = true;
+  Saved.CompleteConversion = true;
   Saved.BackupDir = "/srv/backup";
   Saved.Units = "Unit1.pas\r\nUnit2.pas";
   Saved.Save(Reg, kSection);
@@ -54,6 +56,7 @@ TEST(ReplaceOptions, SaveThenLoadGivesBackTheSixPersistedFields) {
       {{kSection, "Dest"}, "1"},           {{kSection, "Directory"}, "/srv/app"},
       {{kSection, "IncludeSubDirs"}, "1"}, {{kSection, "MakeBackup"}, "0"},
       {{kSection, "WriteLog"}, "0"},       {{kSection, "ViewLog"}, "1"},
+      {{kSection, "CompleteConversion"}, "1"},
   };
   EXPECT_EQ(Reg.Values(), Expected) << "Name, BackupDir and Units are not persisted";
 
@@ -65,6 +68,7 @@ TEST(ReplaceOptions, SaveThenLoadGivesBackTheSixPersistedFields) {
   EXPECT_FALSE(Loaded.MakeBackup);
   EXPECT_FALSE(Loaded.WriteLog);
   EXPECT_TRUE(Loaded.ViewLog);
+  EXPECT_TRUE(Loaded.CompleteConversion);
   EXPECT_EQ(Loaded.Name, "other");
   EXPECT_EQ(Loaded.BackupDir, "");
 
