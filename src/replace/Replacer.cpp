@@ -51,10 +51,14 @@ void TComponentReplacer::GetDatabaseComponent(const std::string& /*PropName*/,
     Names += (Names.empty() ? "" : ", ") + O->Component + " (" + ExtractFileName(O->Form) + ")";
   }
   if (!Component.empty()) return;
-  FPendingManual.push_back({FCurrentFile, 0,
-                            FFormParser->State().ObjName + ".DatabaseName = '" + Value +
-                                "': several TDatabase objects carry this name (" + Names +
-                                "); set the dataset's Connection by hand"});
+  TManualWork Work{FCurrentFile, 0,
+                   FFormParser->State().ObjName + ".DatabaseName = '" + Value +
+                       "': several TDatabase objects carry this name (" + Names +
+                       "); set the dataset's Connection by hand"};
+  // The form parser may look a property up more than once for one object.
+  for (const TManualWork& W : FPendingManual)
+    if (W.Text == Work.Text) return;
+  FPendingManual.push_back(std::move(Work));
 }
 
 void TComponentReplacer::ScanDatabases(const TFormText& Form, const std::string& FileName) {
@@ -109,6 +113,7 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
   FLastRewrite = Rewriter.Rewrite(Text, OutName, RC, IsBinary, Enc);
   FResult.Warnings.insert(FResult.Warnings.end(), FLastRewrite.Warnings.begin(),
                           FLastRewrite.Warnings.end());
+  NoteManualWork();
   if (FLastRewrite.Changed) ++FChangedFiles;
 }
 

@@ -278,8 +278,8 @@ TEST_F(FaultWalk, CommandLineRunsFailWhereVkrFaultSays) {
     SCOPED_TRACE(C.Fault);
     Fresh();
     test::TCliResult R =
-        RunVkrmig({"convert", "--classic", App().string(), "-r", "--backup", Bak().string(), "-q"}, C.Fault,
-                  Root_ / "err.txt");
+        RunVkrmig({"convert", "--classic", App().string(), "-r", "--backup", Bak().string(), "-q"},
+                  C.Fault, Root_ / "err.txt");
     EXPECT_EQ(R.Code, 1) << R.Err;
     EXPECT_TRUE(NamesAFile(R.Err)) << R.Err;
     const int Converted = ExpectOriginalOrConverted(C.Fault);
@@ -295,8 +295,8 @@ TEST_F(FaultWalk, CommandLineRunsFailWhereVkrFaultSays) {
   // A value that names no step is reported and the run goes on untouched by it.
   Fresh();
   test::TCliResult R =
-      RunVkrmig({"convert", "--classic", App().string(), "-r", "--backup", Bak().string(), "-q"}, "backups:1",
-                Root_ / "err.txt");
+      RunVkrmig({"convert", "--classic", App().string(), "-r", "--backup", Bak().string(), "-q"},
+                "backups:1", Root_ / "err.txt");
   EXPECT_EQ(R.Code, 0) << R.Err;
   EXPECT_NE(R.Err.find("VKR_FAULT=backups:1 ignored"), std::string::npos) << R.Err;
 }

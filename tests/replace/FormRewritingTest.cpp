@@ -246,5 +246,20 @@ TEST_F(FormRewriting, ScanDatabasesRecordsTDatabaseObjects) {
   EXPECT_THROW(replacer_.ScanDatabases("/app/Missing.dfm"), EFOpenError);
 }
 
+// A descendant data module's root is opened with INHERITED: the entry names that root, not the
+// first OBJECT. TDatabase objects opened with INHERITED count only for the complete conversion.
+TEST_F(FormRewriting, ScanDatabasesTakesAnInheritedRootAsTheRoot) {
+  TFormText form;
+  form.Text =
+      "inherited DataModule2: TDataModule2\r\n"
+      "  inherited Database1: TDatabase\r\n    DatabaseName = 'Base'\r\n  end\r\n"
+      "  object Database2: TDatabase\r\n    DatabaseName = 'Sales'\r\n  end\r\nend\r\n";
+  using TFound = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(TFormRewriter::FindDatabases(form, false),
+            (TFound{{"Sales", "DataModule2.Database2"}}));
+  EXPECT_EQ(TFormRewriter::FindDatabases(form, true),
+            (TFound{{"Base", "DataModule2.Database1"}, {"Sales", "DataModule2.Database2"}}));
+}
+
 }  // namespace
 }  // namespace vkr

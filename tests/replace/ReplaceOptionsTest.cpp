@@ -53,9 +53,12 @@ TEST(ReplaceOptions, SaveThenLoadGivesBackTheSevenPersistedFields) {
 
   using TKey = std::pair<std::string, std::string>;
   const std::map<TKey, std::string> Expected = {
-      {{kSection, "Dest"}, "1"},           {{kSection, "Directory"}, "/srv/app"},
-      {{kSection, "IncludeSubDirs"}, "1"}, {{kSection, "MakeBackup"}, "0"},
-      {{kSection, "WriteLog"}, "0"},       {{kSection, "ViewLog"}, "1"},
+      {{kSection, "Dest"}, "1"},
+      {{kSection, "Directory"}, "/srv/app"},
+      {{kSection, "IncludeSubDirs"}, "1"},
+      {{kSection, "MakeBackup"}, "0"},
+      {{kSection, "WriteLog"}, "0"},
+      {{kSection, "ViewLog"}, "1"},
       {{kSection, "CompleteConversion"}, "1"},
   };
   EXPECT_EQ(Reg.Values(), Expected) << "Name, BackupDir and Units are not persisted";

@@ -57,13 +57,13 @@ TEST_F(UsesCompletionPairs, EveryCaseCompletesAsExpected) {
       ++Count;
       TVKRReplacers R;  // a fresh result per case
       R.ReplaceOptions().CompleteConversion = Mode.rfind("classic", 0) != 0;
-      TComponentReplacer& Replacer =
-          Mode.find("ibx") != std::string::npos ? static_cast<TComponentReplacer&>(R.IBXReplacer())
-                                                : R.BDEReplacer();
+      TComponentReplacer& Replacer = Mode.find("ibx") != std::string::npos
+                                         ? static_cast<TComponentReplacer&>(R.IBXReplacer())
+                                         : R.BDEReplacer();
       std::string Manual;
       const std::string Name = P.Input.filename().string();
-      EXPECT_TRUE(MatchesExpected(Rewrite(Replacer, Name, ReadFixture(P.Input), Manual),
-                                  P.Expected));
+      EXPECT_TRUE(
+          MatchesExpected(Rewrite(Replacer, Name, ReadFixture(P.Input), Manual), P.Expected));
       const fs::path ManualFile = P.Expected.parent_path() / "manual.txt";
       if (!Manual.empty() || fs::exists(ManualFile)) {
         EXPECT_TRUE(MatchesExpected(Manual, ManualFile));
