@@ -416,8 +416,33 @@ TUsesCompletion TCompleter::Run() {
 
 }  // namespace
 
+namespace {
+
+// Whether Text holds Word in any letter case: a unit that holds no part of any class name of
+// the rules needs no second pass.
+bool HoldsIgnoringCase(std::string_view Text, std::string_view Word) {
+  const auto Lower = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; };
+  auto It = std::search(Text.begin(), Text.end(), Word.begin(), Word.end(),
+                        [&](char A, char B) { return Lower(A) == Lower(B); });
+  return It != Text.end();
+}
+
+bool MayNeedUnits(std::string_view Text, const TCompletionRules& Rules) {
+  // Each target class holds its library's three letters after its prefix ("VKR").
+  std::set<std::string> Marks;
+  for (const auto& [Class, Unit] : Rules.DeclaringUnits) Marks.insert(UpperCase(Class.substr(1, 3)));
+  for (const std::string& Mark : Marks)
+    if (HoldsIgnoringCase(Text, Mark)) return true;
+  for (const std::string& Class : Rules.UnitlessClasses)
+    if (HoldsIgnoringCase(Text, Class)) return true;
+  return false;
+}
+
+}  // namespace
+
 TUsesCompletion CompleteUses(std::string_view Text, const std::string& /*FileName*/,
                              const TCompletionRules& Rules) {
+  if (!MayNeedUnits(Text, Rules)) return {};
   return TCompleter(Text, Rules).Run();
 }
 
