@@ -27,6 +27,9 @@ inline constexpr const char* SSummaryFolder = "Folder \"%s\"\n\n";
 inline constexpr const char* SSummaryBackupDir = "Backup dir: \"%s\"\n\n";
 inline constexpr const char* SSummaryWriteLog = "Write log file\n\n";
 inline constexpr const char* SSummaryViewLog = "View log afer replace\n\n";
+/// Summary line of the complete conversion.
+inline constexpr const char* SSummaryComplete =
+    "Also complete uses clauses, descendant forms and connections\n\n";
 inline constexpr const char* SSummaryUnits = "Units list:\n";
 inline constexpr const char* SSummaryRestore = "Restore original files from backup\n\n";
 inline constexpr const char* SSummaryUndoFile = "Undo file: \"%s\"\n\n";
@@ -64,6 +67,8 @@ inline constexpr const char* SWriteLog = "&Write log";
 inline constexpr const char* SLogNote =
     "Note: Log file will be placed in project folder or target folder you selected.";
 inline constexpr const char* SViewLog = "View log after replace";
+inline constexpr const char* SComplete =
+    "Also complete uses clauses, descendant forms and connections";
 inline constexpr const char* SFinalHeading = "Step 5 - Start units converting";
 inline constexpr const char* SFinalNote =
     "If you want to review or change any settings, click Back. Otherwise click Finish to start "

@@ -58,6 +58,7 @@ TWizardForm::TWizardForm()
       chWriteLog(*this, "chWriteLog", res::SWriteLog, "Step4Sheet"),
       lblLogNote(*this, "lblLogNote", res::SLogNote, "Step4Sheet"),
       chViewLog(*this, "chViewLog", res::SViewLog, "Step4Sheet"),
+      chComplete(*this, "chComplete", res::SComplete, "Step4Sheet"),
       FinalStepSheet(*this, "FinalStepSheet", {}, "StepsPageControl"),
       lFinalHeading(*this, "lFinalHeading", res::SFinalHeading, "FinalStepSheet"),
       Label15(*this, "Label15", res::SFinalNote, "FinalStepSheet"),
@@ -161,6 +162,7 @@ void TWizardForm::FormShow() {
     chMakeBackup.Checked = FOptions->MakeBackup;
     chWriteLog.Checked = FOptions->WriteLog;
     chViewLog.Checked = FOptions->ViewLog;
+    chComplete.Checked = FOptions->CompleteConversion;
   }
   cbBackupDir.Text.clear();
   ShowPage(Step1Sheet);
@@ -236,6 +238,7 @@ void TWizardForm::actFinishExecute() {
   FOptions->BackupDir = GetBackupDir();
   FOptions->WriteLog = chWriteLog.Checked;
   FOptions->ViewLog = chViewLog.Checked;
+  FOptions->CompleteConversion = chComplete.Checked;
   AddToHistory(cbDirectory);
   AddToHistory(cbBackupDir);
 }

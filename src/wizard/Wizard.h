@@ -159,6 +159,7 @@ class TWizardForm : public TForm {
   TCheckBox chWriteLog;        ///< "&Write log"
   TLabel lblLogNote;           ///< where the log goes
   TCheckBox chViewLog;         ///< "View log after replace"
+  TCheckBox chComplete;        ///< "Also complete uses clauses, descendant forms and connections"
 
   TTabSheet FinalStepSheet;   ///< the last page: the summary
   TLabel lFinalHeading;       ///< "Step 5 - Start units converting"

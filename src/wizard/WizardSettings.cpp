@@ -79,6 +79,7 @@ void TWizardForm::BuildReplaceSummary() {
     text += res::SSummaryWriteLog;
     if (chViewLog.Checked) text += res::SSummaryViewLog;
   }
+  if (chComplete.Checked) text += res::SSummaryComplete;
   if (rbDestProject.Checked()) {
     text += res::SSummaryUnits;
     for (const auto& item : lbModules.Items)

@@ -114,6 +114,7 @@ TEST_F(WizardTest, FormShowTakesTheOptions) {
   options.MakeBackup = false;
   options.WriteLog = false;
   options.ViewLog = true;
+  options.CompleteConversion = true;
   TWizardForm form;
   form.cbBackupDir.Text = "left over";
   Show(form);
@@ -122,6 +123,7 @@ TEST_F(WizardTest, FormShowTakesTheOptions) {
   EXPECT_FALSE(form.chMakeBackup.Checked);
   EXPECT_FALSE(form.chWriteLog.Checked);
   EXPECT_TRUE(form.chViewLog.Checked);
+  EXPECT_TRUE(form.chComplete.Checked);
   EXPECT_EQ(form.cbBackupDir.Text, "");
   EXPECT_EQ(PageOf(form), "Step1Sheet");
 }
@@ -367,6 +369,8 @@ TEST_F(WizardTest, FinishInFolderModeLeavesUnitsAlone) {
   Next(form);
   form.chMakeBackup.Click();
   form.chViewLog.Click();
+  EXPECT_FALSE(form.chComplete.Checked) << "the specified conversion unless asked for";
+  form.chComplete.Click();
   Next(form);
   form.btFinish.Click();
   EXPECT_EQ(form.ModalResult, mrOk);
@@ -377,6 +381,7 @@ TEST_F(WizardTest, FinishInFolderModeLeavesUnitsAlone) {
   EXPECT_FALSE(options.MakeBackup);
   EXPECT_TRUE(options.WriteLog);
   EXPECT_TRUE(options.ViewLog);
+  EXPECT_TRUE(options.CompleteConversion);
   EXPECT_EQ(options.BackupDir, folder + "/RBackup");
 }
 

@@ -188,7 +188,8 @@ TEST_F(WizardTest, ReplaceSummary) {
   struct Case {
     const char* name;
     bool project, backup, log, view;
-    std::string expected;
+    const char* expected;
+    bool complete = false;
   };
   const Case cases[] = {
       {"project, backup, log", true, true, true, false,
@@ -200,6 +201,10 @@ TEST_F(WizardTest, ReplaceSummary) {
       {"viewing without a log says nothing", false, true, false, true,
        "Mode: Replace BDE/IBX components\n\nScan destination: Folder \"E:\\Src\"\n\n"
        "Backup dir: \"E:\\Src\\RBackup\"\n\n"},
+      {"complete conversion", false, false, false, false,
+       "Mode: Replace BDE/IBX components\n\nScan destination: Folder \"E:\\Src\"\n\n"
+       "Also complete uses clauses, descendant forms and connections\n\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,6 +218,7 @@ TEST_F(WizardTest, ReplaceSummary) {
     form.chMakeBackup.Checked = c.backup;
     form.chWriteLog.Checked = c.log;
     form.chViewLog.Checked = c.view;
+    form.chComplete.Checked = c.complete;
     form.SetDefaultBackupDir();
     form.BuildReplaceSummary();
     EXPECT_EQ(form.lSummary.Caption, c.expected);

@@ -153,6 +153,8 @@ void TWizardDialog::BuildLastPages() {
   Add(p, Form.chWriteLog);
   Add(p, Form.lblLogNote);
   Add(p, Form.chViewLog);
+  p->addSpacing(6);
+  Add(p, Form.chComplete);
   p->addStretch();
 
   p = Page(Form.FinalStepSheet);
