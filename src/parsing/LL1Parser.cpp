@@ -346,10 +346,14 @@ void TLL1Parser::ComputeStartSets() {
 }
 
 bool TLL1Parser::Parse(const std::string& Text, const std::string& StartRule, int& Pos) {
-  PrepareGrammar();
-  if (!FStartSetsReady) ComputeStartSets();
   // The same text is usually parsed many times (once per object of a form file).
   if (Text != FText) FText = Text;
+  return ParseAgain(StartRule, Pos);
+}
+
+bool TLL1Parser::ParseAgain(const std::string& StartRule, int& Pos) {
+  PrepareGrammar();
+  if (!FStartSetsReady) ComputeStartSets();
   FDepth = 0;
   FDepthExceeded = false;
   for (auto& Entry : FTerminalCache) Entry.second.Known = false;

@@ -79,6 +79,9 @@ class TLL1Parser {
   void PrepareGrammar();
   /// Parses Text from the 1-based Pos with StartRule; on success moves Pos past the match.
   bool Parse(const std::string& Text, const std::string& StartRule, int& Pos);
+  /// Parses the text of the last Parse again, from Pos: the caller knows it is unchanged,
+  /// which spares comparing a whole form text once per object.
+  bool ParseAgain(const std::string& StartRule, int& Pos);
 
   /// The current parse state.
   TParseState& State() { return *FState; }

@@ -158,6 +158,11 @@ bool TFileSystem::CopyPermissions(const std::string& From, const std::string& To
   return GetPermissions(From, Mode, Err) && SetPermissions(To, Mode, Err);
 }
 
+TLinkResult TFileSystem::HardLink(const std::string&, const std::string&, std::string* Err) {
+  SetErr(Err, "the file system has no links");
+  return TLinkResult::Unsupported;
+}
+
 bool TFileSystem::WriteFile(const std::string& Path, std::string_view Data, std::string* Err) {
   std::unique_ptr<TWriteFile> F = CreateFile(Path, Err);
   if (!F) return false;
@@ -478,6 +483,29 @@ bool TDiskFileSystem::SameFile(const std::string& A, const std::string& B) {
   struct stat SB {};
   return !A.empty() && !B.empty() && ::stat(A.c_str(), &SA) == 0 && ::stat(B.c_str(), &SB) == 0 &&
          SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
+}
+
+TLinkResult TDiskFileSystem::HardLink(const std::string& Existing, const std::string& NewName,
+                                      std::string* Err) {
+  // The original of a symbolic link is the file it leads to, as for a copy.
+  if (::linkat(AT_FDCWD, Existing.c_str(), AT_FDCWD, NewName.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return TLinkResult::Linked;
+  const int Code = errno;
+  SetErrno(Err, Code);
+  switch (Code) {
+    case EXDEV:
+    case EEXIST:
+    case EPERM:
+    case EMLINK:
+    case ENOSYS:
+#if defined(EOPNOTSUPP) && EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+    case ENOTSUP:
+      return TLinkResult::Unsupported;
+    default:
+      return TLinkResult::Failed;
+  }
 }
 
 // --- The instance in use --------------------------------------------------------------------

@@ -64,6 +64,14 @@ class TWriteFile {
   virtual bool Close(std::string* Err = nullptr) = 0;
 };
 
+/// The outcome of HardLink.
+enum class TLinkResult {
+  Linked,       ///< the new name leads to the existing file
+  Unsupported,  ///< no link can be made here (another volume, a name in the way, a file system
+                ///< without links): nothing changed, a copy is the way
+  Failed,       ///< the link failed as a copy there would (Err says why)
+};
+
 /// An exclusive lock on a lock file, held until the object is destroyed.
 class TFileLock {
  public:
@@ -136,6 +144,11 @@ class TFileSystem {
   /// True when A and B lead to the same existing file or folder.
   virtual bool SameFile(const std::string& A, const std::string& B) = 0;
 
+  /// Makes NewName a second name of the existing file Existing (a link Existing leads to the file
+  /// itself); NewName must be free. The default knows no links and answers Unsupported.
+  virtual TLinkResult HardLink(const std::string& Existing, const std::string& NewName,
+                               std::string* Err = nullptr);
+
   /// Creates Path with Data as its whole content.
   bool WriteFile(const std::string& Path, std::string_view Data, std::string* Err = nullptr);
   /// True when Path names a file.
@@ -180,6 +193,10 @@ class TDiskFileSystem : public TFileSystem {
                    std::string* Err = nullptr) override;
   bool OnOneVolume(const std::string& A, const std::string& B) override;
   bool SameFile(const std::string& A, const std::string& B) override;
+  /// A POSIX link(); a name in the way, another volume and a refusal to link count as
+  /// Unsupported.
+  TLinkResult HardLink(const std::string& Existing, const std::string& NewName,
+                       std::string* Err = nullptr) override;
 
  private:
   /// How the quick copy of CopyFile went.

@@ -18,6 +18,18 @@
 // lines are written before the backups are renamed, and the current undo file is rewritten
 // after, so an interrupted retirement leaves every backup listed somewhere.
 
+// Note [linked backups]
+// A backup is made as a second name (a hard link) of the original where both lie on one
+// volume: the rewritten file is then renamed over the original's name, which gives that name a
+// new file and leaves the old one, untouched, to the backup alone. That is a rename and a link
+// instead of reading and writing every byte once more. Until the rename, though, the backup is
+// the live file under another name: an editor writing into the original in place would change
+// the backup too. So a run that ends without replacing a file it linked (a failed replacement,
+// an error, a stop) turns that backup into a copy of its own before it returns. Only a killed
+// run can leave a link behind; its bytes are still the original's, and a restore copies them.
+// Elsewhere (another volume, a file system without links, a name in the way) the backup is a
+// copy as before.
+
 // Note [mirrored outputs]
 // Outputs and backups of files below the base folder (Directory in folder mode, the project
 // file's folder in project mode) repeat the file's folder below the temporary and the backup
@@ -222,6 +234,7 @@ TBackupStore::TBackupStore(TReplaceOptions& Options, TLogWriter& Log, TRunLocks&
 
 void TBackupStore::BeginRun(bool KeepSums) {
   FKeepSums = KeepSums;
+  FLinked.clear();
   FUndoList.Clear();
   FUndoFilePath.clear();
   FInputSums.clear();
@@ -317,14 +330,36 @@ void TBackupStore::BackupFile(TFileSystem& Fs, const std::string& FileName) {
   if (FileName.find('=') != std::string::npos)
     throw EUndoFileError(Format(res::SUndoNameWithEquals, FileName.c_str()));
   std::string B = BackupNameOf(FileName);
+  // A form listed twice is linked once: the backup already is the original's file.
+  if (auto L = FLinked.find(FileName); L != FLinked.end() && L->second == B) return;
   TFaultStepScope Step(TFaultStep::BackupCopy);
   ForceDir(ExtractFileDir(B), FMadeDirs);
   // A failed copy stops the run: the original is replaced at the end of the run, and without
   // its copy there would be nothing to restore it from.
   std::string Err;
-  if (!Fs.CopyFile(FileName, B, &Err))
+  // See note [linked backups].
+  const TLinkResult Link = Fs.HardLink(FileName, B, &Err);
+  if (Link == TLinkResult::Linked) {
+    FLinked[FileName] = B;
+  } else if (Link == TLinkResult::Failed || !Fs.CopyFile(FileName, B, &Err)) {
     throw EFCreateError(Format(res::SFailedBackupCopy, FileName.c_str(), B.c_str(), Err.c_str()));
+  }
   FUndoList.SetValue(FileName, B);
+}
+
+void TBackupStore::PartLinks(TFileSystem& Fs, std::vector<std::string>& Warnings) {
+  // See note [linked backups]: a copy beside the backup, renamed over it.
+  TFaultStepScope Step(TFaultStep::BackupCopy);
+  for (const auto& [Original, B] : FLinked) {
+    const std::string Tmp = SideName(B);
+    std::string Err;
+    if (Fs.CopyFile(B, Tmp, &Err) && Fs.RenameFile(Tmp, B, &Err)) continue;
+    if (Fs.Stat(Tmp) != TFileKind::None) Fs.RemoveFile(Tmp);
+    Warnings.push_back(
+        Format(res::SLogBackupStillLinked, B.c_str(), Original.c_str(), Err.c_str()));
+    FLog.WriteLine(Warnings.back());
+  }
+  FLinked.clear();
 }
 
 void TBackupStore::WriteUndoFile(TFileSystem& Fs) {
@@ -363,7 +398,8 @@ void TBackupStore::WriteUndoFile(TFileSystem& Fs) {
 }
 
 bool TBackupStore::ReplaceFileAtomic(const std::string& Source, const std::string& TargetName,
-                                     std::string* Err, bool MoveSource) {
+                                     std::string* Err, bool MoveSource,
+                                     std::map<std::string, bool>* Folders) {
   auto& Fs = FileSystem();
   // A link keeps being a link: the file it leads to gets the new content, in its own folder.
   std::string Target = TargetName;
@@ -373,9 +409,18 @@ bool TBackupStore::ReplaceFileAtomic(const std::string& Source, const std::strin
   }
   // A rename within one volume is atomic by itself: no copy, no side file. Either way the
   // target keeps its permissions.
-  const std::string Dir = ExtractFileDir(Target);
-  if (MoveSource && Fs.OnOneVolume(Source, Dir.empty() ? "." : Dir))
-    return Fs.ReplaceFile(Source, Target, Err);
+  const std::string Dir = ExtractFileDir(Target).empty() ? "." : ExtractFileDir(Target);
+  bool Rename = false;
+  if (MoveSource) {
+    auto Known = Folders ? Folders->find(Dir) : std::map<std::string, bool>::iterator();
+    if (Folders && Known != Folders->end()) {
+      Rename = Known->second;
+    } else {
+      Rename = Fs.OnOneVolume(Source, Dir);
+      if (Folders) (*Folders)[Dir] = Rename;
+    }
+  }
+  if (Rename) return Fs.ReplaceFile(Source, Target, Err);
   std::string Tmp = SideName(Target);
   if (Fs.IsLink(Tmp)) {  // see note [side files]
     if (Err) *Err = Format(res::SSideNameIsLink, Tmp.c_str());

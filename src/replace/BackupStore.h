@@ -56,9 +56,16 @@ class TBackupStore {
   std::string RetireEntries(TFileSystem& Fs, const std::string& U, const TStringList& Entries);
   /// Where the backup of the work-list file FileName goes.
   std::string BackupNameOf(const std::string& FileName) const;
-  /// Copies the still unchanged FileName into the backup folder and notes the pair, or keeps
-  /// the backup an earlier run made of it. Raises EFCreateError or EUndoFileError.
+  /// Backs up the still unchanged FileName into the backup folder (a link where it can, a copy
+  /// otherwise; note [linked backups]) and notes the pair, or keeps the backup an earlier run
+  /// made of it. Raises EFCreateError or EUndoFileError.
   void BackupFile(TFileSystem& Fs, const std::string& FileName);
+  /// Notes that FileName was replaced: its linked backup is its only name of the old file now.
+  void NoteReplaced(const std::string& FileName) { FLinked.erase(FileName); }
+  /// Turns every linked backup whose original was not replaced into a copy of its own, so that
+  /// no backup is left another name of a live file; what cannot be parted is logged and added
+  /// to Warnings.
+  void PartLinks(TFileSystem& Fs, std::vector<std::string>& Warnings);
   /// Writes the sums and the undo file (earlier entries kept first, then this run's).
   void WriteUndoFile(TFileSystem& Fs);
   /// Reads an undo file's lines into Lines; raises EFOpenError or EUndoFileError.
@@ -66,8 +73,11 @@ class TBackupStore {
   /// Puts Source's content in place of Target by a copy beside it renamed over it, keeping
   /// Target's permissions; false with Err when Target was left as it was. With MoveSource and
   /// both on one volume, Source itself is renamed over Target. A link stays a link.
+  /// Folders is, when given, what OnOneVolume answered for each target folder so far, kept
+  /// across the calls of one run whose sources all lie in one folder tree.
   static bool ReplaceFileAtomic(const std::string& Source, const std::string& Target,
-                                std::string* Err = nullptr, bool MoveSource = false);
+                                std::string* Err = nullptr, bool MoveSource = false,
+                                std::map<std::string, bool>* Folders = nullptr);
   /// Copies every backup named in UndoFile over its original; see TComponentReplacer::Restore.
   bool Restore(TFileSystem& Fs, const std::string& UndoFile);
 
@@ -104,6 +114,8 @@ class TBackupStore {
   // Entries of the undo file found in the backup folder at the start of the run.
   TStringList FPreviousUndo;
   TStringList FUndoList;
+  // Backups made as links by this run, by original, until the original is replaced.
+  std::map<std::string, std::string> FLinked;
   std::string FUndoFilePath;
   std::vector<std::string> FRestoreNotes;
   std::vector<std::pair<std::string, std::string>> FRestoreFailures;

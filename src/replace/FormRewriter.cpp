@@ -74,6 +74,7 @@ TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::strin
   // The scanner and the form parser both work on this one text; after a converted object the
   // scan resumes behind it (at FBase) rather than on a copy of the rest.
   FText = &parser.Text();
+  FParserHasText = false;
   if (FReport) FReport->FormFile(IsBinary);
 
   for (int code = parser.GetNext(); code != tkEnd; code = parser.GetNext()) {
@@ -140,7 +141,11 @@ void TFormRewriter::ConvertObject(TPasParser& Parser, const std::string& NewName
   formParser.NewClassName = NewName;
   int pos = static_cast<int>(FObjPos) + 1;
   const int line = FReport ? LineAt(FObjPos) : 0;
-  if (formParser.Parse(*FText, "<object>", pos)) {
+  // Comparing the whole text once per object made a large form quadratic.
+  const bool Parsed = FParserHasText ? formParser.ParseAgain("<object>", pos)
+                                     : formParser.Parse(*FText, "<object>", pos);
+  FParserHasText = true;
+  if (Parsed) {
     ++FChanges;
     formParser.WriteObject(FDepth, FObjText);
     if (FReport) FReport->ObjectConverted(line, FObj.Name, orig, NewName, formParser);

@@ -92,6 +92,7 @@ class TFormRewriter {
 
   // The walk over one text.
   const std::string* FText = nullptr;  // the scanner's text, which the form parser reads too
+  bool FParserHasText = false;         // the form parser holds *FText already
   std::string FOut;
   int FChanges = 0;
   int FDepth = -1;

@@ -1,6 +1,7 @@
 #include "replace/ReplaceRun.h"
 
 #include <functional>
+#include <map>
 #include <set>
 
 #include "host/IDEUtils.h"
@@ -146,6 +147,8 @@ bool TReplaceRun::Pipeline() {
   TScopeGuard FilesGuard([this] { FR.FFiles.Clear(); });
   InitUnitList();
   FR.CreateBackupFolder();
+  // Note [linked backups] (BackupStore.cpp): whatever ends the run, no backup stays a link.
+  TScopeGuard LinkGuard([this] { FR.FBackups.PartLinks(FFs, FR.FResult.Warnings); });
   const std::string T = MakeTempFolder();
   TScopeGuard TempGuard([this, T] { RemoveTempFolder(T); });
   FR.FDatabases.Clear();
@@ -158,13 +161,17 @@ bool TReplaceRun::Pipeline() {
   // from here on (a failed copy, a full disk, the process killed) leaves every converted
   // original listed with its backup, so a restore can bring it back.
   if (FBackups) FR.WriteUndoFile();
+  // The log says what the run did up to here before any original changes.
+  FR.FLog.Flush();
   if (!FR.FDryRun) ReplaceOriginals(T);
+  LinkGuard.Run();
   if (FBackups) FR.FLog.WriteLine(Format(res::SLogBackupFile, FR.FResult.UndoFile.c_str()));
   const bool Ok = FR.FResult.Failed.empty();
   FR.FLog.WriteLine(res::SLogRemovingTemp);
   TempGuard.Run();
   FilesGuard.Run();
   Finish(Ok);
+  FR.FLog.Flush();  // a log that cannot be completed is an error, not a silent gap
   return Ok;
 }
 
@@ -346,17 +353,22 @@ void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& Ou
 void TReplaceRun::ReplaceOriginals(const std::string& T) {
   if (FR.FChangedFiles > 0) FR.FLog.WriteLine(res::SLogReplacingOriginals);
   TFaultStepScope Step(TFaultStep::ReplaceOriginal);
-  std::set<std::string> Done;  // a form file may stand twice in the work list
+  // Only changed files have an output; a form file may stand twice in the work list.
+  std::set<std::string> Changed;
+  for (const auto& File : FR.FResult.Files)
+    if (File.Changed) Changed.insert(File.FileName);
+  std::map<std::string, bool> Folders;
   for (int I = 0; I < FR.FFiles.Count(); ++I) {
     const std::string F = FR.FFiles[I];
-    if (!Done.insert(F).second) continue;
+    if (Changed.erase(F) == 0) continue;
     std::string Rel = FR.RelativeFolderOf(F);
     std::string Out = JoinPath(Rel.empty() ? T : JoinPath(T, Rel), ExtractFileName(F));
-    if (!FFs.FileExists(Out)) continue;
     // A file that cannot be put in place does not stop the others; the run reports it.
     std::string Err;
     // The rewritten file is the run's own and goes with the temporary folder anyway.
-    if (!TComponentReplacer::ReplaceFileAtomic(Out, F, &Err, /*MoveSource=*/true)) {
+    if (TBackupStore::ReplaceFileAtomic(Out, F, &Err, /*MoveSource=*/true, &Folders)) {
+      FR.FBackups.NoteReplaced(F);
+    } else {
       FR.FResult.Failed.emplace_back(F, Err);
       FR.FLog.WriteLine(Format(res::SLogFailedReplaceFile, F.c_str(), Err.c_str()));
     }

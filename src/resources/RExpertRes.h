@@ -152,6 +152,8 @@ inline constexpr const char* SFailedAllocTemp = "Failed to allocate a temporary 
 inline constexpr const char* SLogProcessingFile = "Processing file: %s";
 inline constexpr const char* SFailedOpenFile = "Cannot open file \"%s\". %s";
 inline constexpr const char* SLogTempNotRemoved = "Cannot remove the temporary folder \"%s\".";
+inline constexpr const char* SLogBackupStillLinked =
+    "The backup \"%s\" is still a second name of \"%s\" (copy it before you edit that file): %s";
 inline constexpr const char* SLogReplacingOriginals =
     "Replacing original files with changed versions";
 inline constexpr const char* SLogFailedReplaceFile = "Failed to replace file: %s (%s)";

@@ -7,6 +7,11 @@
 
 namespace vkr {
 
+namespace {
+// Entries gathered before they are written.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+}  // namespace
+
 std::string LocalDateTimeText() {
   std::time_t Now = std::time(nullptr);
   std::tm Local{};
@@ -29,30 +34,43 @@ void TLogWriter::Open(const std::string& FileName) {
   if (!F) throw EFCreateError("Cannot create file \"" + FileName + "\". " + Err);
   FStream = std::move(F);
   FFileName = FileName;
+  FPending.clear();
   if (!Heading.empty()) WriteLine(Heading);
   WriteLine(CreatedLabel + " " + (Clock ? Clock() : LocalDateTimeText()));
+  // A log that cannot be written is learnt of before the run changes anything.
+  Flush();
 }
 
 void TLogWriter::WriteLine(const std::string& Text) {
   if (!FStream) return;
-  std::string Line;
   if (Text == " ") {
-    Line = "\r\n";
+    FPending += "\r\n";
   } else {
-    Line = Text;
-    if (Line.empty() || (Line.back() != '\n' && Line.back() != '\r')) Line += "\r\n";
+    FPending += Text;
+    if (Text.empty() || (Text.back() != '\n' && Text.back() != '\r')) FPending += "\r\n";
   }
-  if (DoubleSpaced) Line += "\r\n";
+  if (DoubleSpaced) FPending += "\r\n";
+  // One write per block rather than per entry: a run writes two entries per file.
+  if (FPending.size() >= kBlockBytes) Flush();
+}
+
+void TLogWriter::Flush() {
+  if (!FStream || FPending.empty()) return;
   std::string Err;
   // The log is no step of a run: its lines are written in the middle of every step.
   TFaultStepScope Step(TFaultStep::None);
-  if (!FStream->Write(Line, &Err)) {
-    throw EWriteError("Cannot write to file \"" + FFileName + "\". " + Err);
-  }
+  const bool Ok = FStream->Write(FPending, &Err);
+  FPending.clear();
+  if (!Ok) throw EWriteError("Cannot write to file \"" + FFileName + "\". " + Err);
 }
 
 void TLogWriter::Close() {
   if (!FStream) return;
+  try {
+    Flush();
+  } catch (const EWriteError&) {
+    // Close runs in clean-ups, where an error already on its way must not be replaced.
+  }
   FStream->Close();
   FStream.reset();
 }

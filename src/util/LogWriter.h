@@ -11,7 +11,8 @@ namespace vkr {
 class TWriteFile;
 
 /// Writes the log of a run through FileSystem(); entries written while no file is open are
-/// dropped.
+/// dropped. Entries are gathered and written in blocks: Flush writes them out, and so do Open
+/// (the heading), Close, and an entry that fills the block.
 class TLogWriter {
  public:
   /// Gives the current local date and time as text (date first); replaceable for tests.
@@ -27,9 +28,12 @@ class TLogWriter {
   /// Creates FileName (replacing it), keeps it open and writes heading and time stamp;
   /// raises EFCreateError when the file cannot be created (the writer stays closed).
   void Open(const std::string& FileName);
-  /// Appends one entry; " " writes an empty line. Raises EWriteError when the write fails.
+  /// Appends one entry; " " writes an empty line. Raises EWriteError when a write fails.
   void WriteLine(const std::string& Text);
-  /// Closes the file; closing a closed writer does nothing.
+  /// Writes out the entries gathered so far; raises EWriteError when the write fails.
+  void Flush();
+  /// Writes out what is gathered and closes the file (a failure there is not raised: call
+  /// Flush first to learn of it); closing a closed writer does nothing.
   void Close();
   /// True while a file is open.
   bool IsOpen() const { return FStream != nullptr; }
@@ -46,6 +50,7 @@ class TLogWriter {
  private:
   std::unique_ptr<TWriteFile> FStream;
   std::string FFileName;
+  std::string FPending;  // entries not yet written
 };
 
 /// The current local date and time as "yyyy-mm-dd hh:nn:ss".

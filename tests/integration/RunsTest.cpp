@@ -214,7 +214,7 @@ TEST(Runs, FailuresLeaveTheOriginalsAndNoTemporaryFolder) {
     const char* Path;
   };
   for (const Case& C : {Case{"unreadable unit", TFileOp::Read, "Reports.pas"},
-                        Case{"failing backup copy", TFileOp::Copy, "Main.~dfm"},
+                        Case{"failing backup link", TFileOp::HardLink, "Main.~dfm"},
                         Case{"unwritable output", TFileOp::Create, "OrderUtils.pas"}}) {
     WorkFolder W;
     fs::path App = W.CopyIn(Examples() / "bde-orders", "app");
@@ -257,6 +257,87 @@ TEST(Runs, ATargetThatCannotBeReplacedIsReportedAndTheRestRestorable) {
   fs::permissions(App / "Main.pas", fs::perms::owner_write, fs::perm_options::add);
   ASSERT_TRUE(E.Replacer(false).Restore((App / "RBackup" / "RExpert.reu").string()));
   EXPECT_EQ(Snapshot(App, {"RBackup", "Wiz_Log.txt"}), Before);
+}
+
+// The disk without links, as on a file system that has none (or a backup folder on another
+// volume): backups are copies.
+class TDiskWithoutLinks : public TDiskFileSystem {
+ public:
+  TLinkResult HardLink(const std::string&, const std::string&, std::string* Err) override {
+    if (Err) *Err = "no links here";
+    return TLinkResult::Unsupported;
+  }
+};
+
+// Every backup file below Backup, the undo file and its sums aside.
+std::vector<fs::path> BackupFiles(const fs::path& Backup) {
+  std::vector<fs::path> Files;
+  for (const auto& E : fs::recursive_directory_iterator(Backup))
+    if (E.is_regular_file() && E.path().filename().string().find(".~") != std::string::npos)
+      Files.push_back(E.path());
+  return Files;
+}
+
+// See note [linked backups]: a backup is a link where it can be, a copy where it cannot, and
+// never a second name of a file the run leaves in place.
+TEST(Runs, BackupsAreLinksOnOneVolumeAndCopiesElsewhere) {
+  for (const bool Links : {true, false}) {
+    WorkFolder W;
+    fs::path App = W.CopyIn(Examples() / "bde-orders", "app");
+    auto Before = Snapshot(App);
+    TDiskFileSystem Disk;
+    TDiskWithoutLinks NoLinks;
+    TFaultFileSystem Fault(Links ? static_cast<TFileSystem&>(Disk) : NoLinks);
+    TFileSystemScope Scope(Fault);
+    EngineRun E;
+    E.Project(App / "Orders.dpr", App / "RBackup");
+    ASSERT_TRUE(E.Replacer(false).Replace()) << Links;
+    auto Backups = BackupFiles(App / "RBackup");
+    ASSERT_EQ(Backups.size(), 9u);
+    EXPECT_EQ(Fault.Count(TFileOp::HardLink), 9) << Links;
+    int Copies = 0;
+    for (const TFileCall& C : Fault.Calls())
+      Copies += C.Op == TFileOp::Copy && C.Path2.find(".~") != std::string::npos;
+    EXPECT_EQ(Copies, Links ? 0 : 9);
+    for (const fs::path& B : Backups) EXPECT_EQ(fs::hard_link_count(B), 1u) << B;
+    ASSERT_TRUE(E.Replacer(false).Restore((App / "RBackup" / "RExpert.reu").string()));
+    EXPECT_EQ(Snapshot(App, {"RBackup", "Wiz_Log.txt"}), Before) << Links;
+  }
+}
+
+TEST(Runs, ARunThatEndsWithoutReplacingAFileLeavesItsBackupACopy) {
+  struct Case {
+    const char* What;
+    TFileOp Op;        // the operation failed
+    const char* Path;  // on this file
+    bool Throws;       // the run stops (otherwise one replacement fails)
+  };
+  for (const Case& C : {Case{"a failed replacement", TFileOp::Rename, "Main.pas", false},
+                        Case{"a failed undo file", TFileOp::Create, "RExpert.sum", true},
+                        Case{"a failed read of a form", TFileOp::Read, "Reports.DFM", true}}) {
+    WorkFolder W;
+    fs::path App = W.CopyIn(Examples() / "bde-orders", "app");
+    TDiskFileSystem Disk;
+    TFaultFileSystem Fault(Disk);
+    Fault.FailPath(C.Op, C.Path);
+    TFileSystemScope Scope(Fault);
+    EngineRun E;
+    E.Project(App / "Orders.dpr", App / "RBackup");
+    if (C.Throws)
+      EXPECT_THROW(E.Replacer(false).Replace(), Exception) << C.What;
+    else
+      EXPECT_FALSE(E.Replacer(false).Replace()) << C.What;
+    auto Backups = BackupFiles(App / "RBackup");
+    ASSERT_FALSE(Backups.empty()) << C.What;
+    EXPECT_GT(Fault.Count(TFileOp::HardLink), 0) << C.What;
+    for (const fs::path& B : Backups) {
+      EXPECT_EQ(fs::hard_link_count(B), 1u) << C.What << ": " << B;
+      // Writing into an original in place, as an editor may, leaves the backups alone.
+      for (const auto& [Rel, Bytes] : Snapshot(App, {"RBackup", "Wiz_Log.txt"}))
+        EXPECT_FALSE(fs::equivalent(B, App / Rel)) << C.What << ": " << B << " is " << Rel;
+    }
+    EXPECT_TRUE(W.TempEmpty()) << C.What;
+  }
 }
 
 TEST(Runs, RestoreWithAMissingBackupCopiesNothing) {

@@ -59,6 +59,8 @@ const char* FileOpName(TFileOp Op) {
       return "Link";
     case TFileOp::Volume:
       return "Volume";
+    case TFileOp::HardLink:
+      return "HardLink";
   }
   return "?";
 }
@@ -196,6 +198,12 @@ bool TFaultFileSystem::SameFile(const std::string& A, const std::string& B) {
   return !Injected(TFileOp::Stat, A, B, nullptr) && inner_.SameFile(A, B);
 }
 
+TLinkResult TFaultFileSystem::HardLink(const std::string& Existing, const std::string& NewName,
+                                       std::string* Err) {
+  if (Injected(TFileOp::HardLink, Existing, NewName, Err)) return TLinkResult::Failed;
+  return inner_.HardLink(Existing, NewName, Err);
+}
+
 // --- Steps of a run, and VKR_FAULT ------------------------------------------------------------
 
 const char* FaultStepName(TFaultStep Step) {
@@ -219,7 +227,7 @@ bool FaultStepCounts(TFaultStep Step, TFileOp Op) {
     case TFaultStep::WriteOutput:
       return Op == TFileOp::Create || Op == TFileOp::WriteData;
     case TFaultStep::BackupCopy:
-      return Op == TFileOp::Copy;
+      return Op == TFileOp::Copy || Op == TFileOp::HardLink;
     case TFaultStep::ReplaceOriginal:
     case TFaultStep::RestoreCopy:
       return Op == TFileOp::Copy || Op == TFileOp::Rename;

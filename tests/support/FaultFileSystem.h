@@ -30,6 +30,7 @@ enum class TFileOp {
   Permissions,  ///< GetPermissions and SetPermissions
   Link,         ///< IsLink and ResolveLink
   Volume,       ///< OnOneVolume
+  HardLink,     ///< HardLink
 };
 
 /// The name of an operation kind ("Copy"), for messages and test output.
@@ -97,6 +98,9 @@ class TFaultFileSystem : public TFileSystem {
                    std::string* Err = nullptr) override;
   bool OnOneVolume(const std::string& A, const std::string& B) override;
   bool SameFile(const std::string& A, const std::string& B) override;
+  /// An injected failure is Failed, as a failing disk's would be.
+  TLinkResult HardLink(const std::string& Existing, const std::string& NewName,
+                       std::string* Err = nullptr) override;
 
  private:
   class TFaultWriteFile;

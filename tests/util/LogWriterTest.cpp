@@ -39,14 +39,30 @@ TEST_F(LogWriterTest, TheReplacerLayout) {
   Log.CreatedLabel = "Created at:";
   Log.DoubleSpaced = true;
   Log.Open("/p/Wiz_Log.txt");
+  const std::string Head =
+      "BDE/IBX Migration Wizard log\r\n\r\n"
+      "Created at: 2026-12-12 13:45:00\r\n\r\n";
+  EXPECT_EQ(Mem.Contents("/p/Wiz_Log.txt"), Head) << "the heading is written by Open";
   Log.WriteLine("Initializing unit list");
   Log.WriteLine("3 change(s)");
-  EXPECT_EQ(Mem.Contents("/p/Wiz_Log.txt"),
-            "BDE/IBX Migration Wizard log\r\n\r\n"
-            "Created at: 2026-12-12 13:45:00\r\n\r\n"
-            "Initializing unit list\r\n\r\n"
-            "3 change(s)\r\n\r\n")
-      << "every entry reaches the file at once";
+  Log.Flush();
+  EXPECT_EQ(Mem.Contents("/p/Wiz_Log.txt"), Head +
+                                                "Initializing unit list\r\n\r\n"
+                                                "3 change(s)\r\n\r\n");
+}
+
+TEST_F(LogWriterTest, EntriesAreWrittenInBlocksAndByClose) {
+  TFaultFileSystem Fault(Mem);
+  TFileSystemScope Counting(Fault);
+  Log.Open("/p/Wiz_Log.txt");
+  const std::string Entry(99, 'x');  // 101 bytes a line with its CR LF
+  for (int I = 0; I < 2000; ++I) Log.WriteLine(Entry);
+  // The heading, then three full blocks of 64 KiB; the rest waits for Close.
+  EXPECT_EQ(Fault.Count(TFileOp::WriteData), 1 + 3);
+  Log.Close();
+  EXPECT_EQ(Fault.Count(TFileOp::WriteData), 1 + 4);
+  EXPECT_EQ(Mem.Contents("/p/Wiz_Log.txt").size(),
+            std::string("Log created at: 2026-12-12 13:45:00\r\n").size() + 2000 * 101);
 }
 
 TEST_F(LogWriterTest, LineEndings) {
@@ -103,7 +119,8 @@ TEST(LogWriter, AWriteErrorRaisesAndTheFileStaysOpen) {
   TLogWriter Log;
   Fault.FailNth(TFileOp::WriteData, 2);
   Log.Open("/log");
-  EXPECT_THROW(Log.WriteLine("lost"), EWriteError);
+  Log.WriteLine("lost");
+  EXPECT_THROW(Log.Flush(), EWriteError);
   EXPECT_TRUE(Log.IsOpen());
   Log.WriteLine("kept");
   Log.Close();
