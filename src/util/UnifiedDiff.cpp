@@ -171,8 +171,8 @@ void WriteHunk(const std::vector<TDiffLine>& Script, std::size_t From, std::size
     ACount += Script[I].Kind != '+';
     BCount += Script[I].Kind != '-';
   }
-  Out += "@@ -" + Range(Script[From].APos, ACount) + " +" + Range(Script[From].BPos, BCount) +
-         " @@\n";
+  Out +=
+      "@@ -" + Range(Script[From].APos, ACount) + " +" + Range(Script[From].BPos, BCount) + " @@\n";
   for (std::size_t I = From; I < To; ++I) {
     Out += Script[I].Kind;
     Out += Script[I].Text;

@@ -111,7 +111,8 @@ TEST_F(DiffWriterTest, NoHalfPatch) {
 TEST_F(DiffWriterTest, BinaryFormsAreMarkedAndShownAsTheyReadBack) {
   Mem.WriteFile("/src/Bin.dfm", std::string("\xFF\x0A\x00", 3) + "rest");
   const std::string Before = "object A: TQuery\r\n  Tag = 1\r\nend\r\n";
-  const std::string After = "object A: TVKRQuery\r\n      Tag =    1\r\n  AutoCommit = True\r\nend\r\n";
+  const std::string After =
+      "object A: TVKRQuery\r\n      Tag =    1\r\n  AutoCommit = True\r\nend\r\n";
   {
     TDiffWriter W(Mem, kPatch, "/src");
     W.Rewritten("/src/Bin.dfm", true, Before, After);

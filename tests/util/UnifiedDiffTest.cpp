@@ -101,8 +101,10 @@ TEST_F(UnifiedDiffTool, MatchesDiffAndAppliesWithPatch) {
       {"to empty", Ten, ""},
       {"empty to one line without newline", "", "only"},
       {"CR LF kept in the lines", TenCrLf, Lines(1, 4, "\r\n") + "new\r\n" + Lines(6, 10, "\r\n")},
-      {"only the line end changes", TenCrLf, Lines(1, 4, "\r\n") + "line 5\n" + Lines(6, 10, "\r\n")},
-      {"changes six lines apart share a hunk", Ten, "one\n" + Lines(2, 7) + "eight\n" + Lines(9, 10)},
+      {"only the line end changes", TenCrLf,
+       Lines(1, 4, "\r\n") + "line 5\n" + Lines(6, 10, "\r\n")},
+      {"changes six lines apart share a hunk", Ten,
+       "one\n" + Lines(2, 7) + "eight\n" + Lines(9, 10)},
       {"changes seven lines apart make two hunks", Ten, "one\n" + Lines(2, 8) + "nine\nline 10\n"},
       {"large equal runs", Big,
        Lines(1, 99) + "x\n" + Lines(101, 1499) + Lines(1501, 1999) + "end\n" + "line 2000\n"},
@@ -129,7 +131,9 @@ TEST(UnifiedDiff, HunkFormat) {
 // script is chosen must take the old text to the new, and be as short as can be.
 TEST(UnifiedDiff, ScriptsAreValidAndShortest) {
   std::mt19937 Rng(7);
-  const auto Letter = [&Rng](unsigned Of) { return std::string(1, static_cast<char>('a' + Rng() % Of)); };
+  const auto Letter = [&Rng](unsigned Of) {
+    return std::string(1, static_cast<char>('a' + Rng() % Of));
+  };
   for (int Round = 0; Round < 300; ++Round) {
     std::vector<std::string> A, B;
     for (int I = static_cast<int>(Rng() % 30); I > 0; --I) A.push_back(Letter(3));
