@@ -39,7 +39,8 @@ void TComponentReplacer::GetDatabaseComponent(const std::string& /*PropName*/,
 void TComponentReplacer::SetCompletionRules(TCompletionRules Rules) {
   FCompletion = std::move(Rules);
   FFieldMap = TClassMap();
-  for (const auto& [OldName, NewName] : FCompletion.FieldClasses) FFieldMap.AddClass(OldName, NewName);
+  for (const auto& [OldName, NewName] : FCompletion.FieldClasses)
+    FFieldMap.AddClass(OldName, NewName);
 }
 
 bool TComponentReplacer::Replace() {
