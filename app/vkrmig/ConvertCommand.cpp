@@ -179,6 +179,11 @@ struct TDiffScope {
       : R(Replacer) {
     if (Path.empty()) return;
     const std::string Full = fs::absolute(Path).lexically_normal().string();
+    // The patch is renamed into place after the run: under a source file's name it would
+    // take that file's place.
+    const std::string Ext = UpperCase(fs::path(Full).extension().string());
+    if (Ext == ".PAS" || Ext == ".DPR" || Ext == ".DFM" || Ext == ".NFM")
+      throw Exception(Path + ": the patch cannot take the name of a unit, project or form file");
     CheckWritable(Full);  // found out before anything is converted
     R.AddRewriteSink(&Writer.emplace(FileSystem(), Full, Base.string()));
   }

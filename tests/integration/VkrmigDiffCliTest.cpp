@@ -98,6 +98,10 @@ TEST_F(VkrmigDiff, APatchThatCannotBeWrittenStopsTheRunBeforeAnythingChanges) {
   EXPECT_EQ(Err.rfind("vkrmig: " + NoFolder.string() + ": cannot write the file: ", 0), 0u) << Err;
   EXPECT_EQ(Run("convert --diff " + Q(App) + " " + Q(App / "Orders.dpr")), 1);
   EXPECT_EQ(Err, "vkrmig: " + App.string() + ": cannot write the file: it is a folder\n");
+  // Renamed into place after the run, the patch would replace the unit it names.
+  EXPECT_EQ(Run("convert --diff " + Q(App / "Main.pas") + " " + Q(App / "Orders.dpr")), 1);
+  EXPECT_EQ(Err, "vkrmig: " + (App / "Main.pas").string() +
+                     ": the patch cannot take the name of a unit, project or form file\n");
   EXPECT_EQ(Snapshot(App), Original);
 }
 
