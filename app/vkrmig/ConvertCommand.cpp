@@ -13,6 +13,7 @@
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "replace/ConversionReport.h"
+#include "replace/DiffWriter.h"
 #include "replace/ReportWriters.h"
 #include "resources/RExpertRes.h"
 #include "target/VKRReplacer.h"
@@ -47,6 +48,8 @@ void SetupConvertCommand(CLI::App& app, RunSlot& run) {
   c->add_flag("--classic", o->Classic,
               "rename the classes only: leave uses clauses, descendant forms, persistent "
               "fields and folder-mode connections as the renames leave them");
+  c->add_option("--diff", o->Diff,
+                "write a unified diff of every change to FILE.patch (binary forms as text)");
   c->add_option("--ansi-codepage", o->AnsiCodePage,
                 "code page of unit names and paths in a project file that are not UTF-8 "
                 "(default 1252)");
@@ -172,6 +175,29 @@ void ApplyOptions(const TConvertOptions& o, const Target& T, TReplaceOptions& Op
   Opt.CompleteConversion = !o.Classic;
 }
 
+// The --diff patch while a run feeds it; put in place by Commit, else left out entirely.
+struct TDiffScope {
+  TComponentReplacer& R;
+  std::optional<TDiffWriter> Writer;
+  TDiffScope(TComponentReplacer& Replacer, const std::string& Path, const fs::path& Base)
+      : R(Replacer) {
+    if (Path.empty()) return;
+    const std::string Full = fs::absolute(Path).lexically_normal().string();
+    // The patch is renamed into place after the run: under a source file's name it would
+    // take that file's place.
+    const std::string Ext = UpperCase(fs::path(Full).extension().string());
+    if (Ext == ".PAS" || Ext == ".DPR" || Ext == ".DFM" || Ext == ".NFM")
+      throw Exception(Path + ": the patch cannot take the name of a unit, project or form file");
+    CheckWritable(Full);  // found out before anything is converted
+    R.AddRewriteSink(&Writer.emplace(FileSystem(), Full, Base.string()));
+  }
+  ~TDiffScope() {
+    if (Writer) R.RemoveRewriteSink(&*Writer);
+  }
+  TDiffScope(const TDiffScope&) = delete;
+  TDiffScope& operator=(const TDiffScope&) = delete;
+};
+
 // Runs the conversion, feeding and then writing the report when one is asked for; Ok is
 // whether every changed file was put in place. Failed when units are missing (printed).
 ExitCode RunEngine(const TConvertOptions& o, const Target& T, TComponentReplacer& R, bool Ibx,
@@ -187,8 +213,10 @@ ExitCode RunEngine(const TConvertOptions& o, const Target& T, TComponentReplacer
     Report.BeginRun(Ibx ? "IBX" : "BDE");
     R.SetReport(&Report);
   }
+  TDiffScope Diff(R, o.Diff, T.Base);
   try {
     Ok = R.Replace();
+    if (Diff.Writer) Diff.Writer->Commit();
   } catch (const EUnitsNotFound& E) {
     R.SetReport(nullptr);
     std::cerr << "vkrmig: " << E.what() << "\n"
@@ -239,6 +267,7 @@ void PrintSummary(const TConvertOptions& o, const Target& T, const TReplaceResul
   if (!o.NoLog && !o.DryRun) Out << "Log file: " << Result.LogFile << "\n";
   if (!Result.UndoFile.empty()) Out << "Undo file: " << Result.UndoFile << "\n";
   if (!o.Report.empty()) Out << "Report: " << o.Report << "\n";
+  if (!o.Diff.empty()) Out << "Diff: " << o.Diff << "\n";
   if (o.PrintLog) {
     const std::string Log = LogText(Result.LogFile);
     if (!Log.empty()) Out << "\n" << Log;

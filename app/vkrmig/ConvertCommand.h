@@ -20,6 +20,7 @@ struct TConvertOptions {
   bool Quiet = false;              ///< print nothing but errors
   bool PrintLog = false;           ///< print the log after the summary (the demo)
   std::string Report;              ///< write the conversion report here (.json, else Markdown)
+  std::string Diff;                ///< write a unified diff of every change here
   bool SkipMissing = false;        ///< project mode: skip units not on disk instead of stopping
   int AnsiCodePage = 1252;         ///< code page of project names that are not UTF-8
   bool Classic = false;            ///< the class renames alone, without the completion

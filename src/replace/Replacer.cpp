@@ -75,7 +75,8 @@ void TComponentReplacer::ScanDatabases(const TFormText& Form, const std::string&
 void TComponentReplacer::SetCompletionRules(TCompletionRules Rules) {
   FCompletion = std::move(Rules);
   FFieldMap = TClassMap();
-  for (const auto& [OldName, NewName] : FCompletion.FieldClasses) FFieldMap.AddClass(OldName, NewName);
+  for (const auto& [OldName, NewName] : FCompletion.FieldClasses)
+    FFieldMap.AddClass(OldName, NewName);
 }
 
 bool TComponentReplacer::Replace() {
