@@ -39,10 +39,10 @@ class TRewriteSink {
 
 /// What one rewriting of a file produced.
 struct TRewriteOutcome {
-  int Changes = 0;                    ///< the count the log gives the file
-  bool Changed = false;               ///< an output differing from the input was written
-  TContentSum Sum;                    ///< the sum of that output, when sums are kept
-  std::vector<std::string> Warnings;  ///< the file's warnings, as the result keeps them
+  int Changes = 0;                      ///< the count the log gives the file
+  bool Changed = false;                 ///< an output differing from the input was written
+  TContentSum Sum;                      ///< the sum of that output, when sums are kept
+  std::vector<std::string> Warnings;    ///< the file's warnings, as the result keeps them
   std::vector<TManualWork> ManualWork;  ///< what the file leaves to be done by hand
 };
 

@@ -117,6 +117,7 @@ void TReplaceRun::Begin() {
   FR.FChangedFiles = 0;
   FBackups = FR.Options().MakeBackup && !FR.FDryRun;
   FR.FBackups.BeginRun(FBackups);
+  FR.FAncestry.Clear();
   // Folders and listings are learnt afresh in every run: the user may have changed the tree.
   FR.FMadeDirs.clear();
 }
@@ -204,7 +205,7 @@ void TReplaceRun::RewriteUnits(const std::string& T) {
 }
 
 void TReplaceRun::ScanForms() {
-  if (FR.Options().Dest != sdProject) return;
+  if (FR.Options().Dest != sdProject && !FR.Completing()) return;
   const int N = FR.FFiles.Count();
   const auto Total = static_cast<std::size_t>(N - FUnitCount);
   std::size_t KeptBytes = 0;
@@ -214,6 +215,7 @@ void TReplaceRun::ScanForms() {
     TFormText Form;
     FR.LoadForm(Entry, Form);
     FR.ScanDatabases(Form);
+    if (FR.Completing()) FR.FAncestry.LearnForm(Entry, Form.Text);
     // See note [forms read once].
     FKept.emplace_back();
     const bool Fits = KeptBytes + Form.Text.size() <= FR.FKeptFormBytes;
@@ -332,6 +334,7 @@ void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& Ou
   Encoding Enc{};
   if (IsUnitExt(FileName)) {
     TComponentReplacer::ReadText(Bytes, Enc, Text);
+    if (FR.Completing()) FR.FAncestry.LearnUnit(Text);
     FR.RewriteUnit(Text, FileName, Enc, OutName);
   } else {
     TFormText Form;

@@ -39,7 +39,8 @@ void TComponentReplacer::GetDatabaseComponent(const std::string& /*PropName*/,
 void TComponentReplacer::SetCompletionRules(TCompletionRules Rules) {
   FCompletion = std::move(Rules);
   FFieldMap = TClassMap();
-  for (const auto& [OldName, NewName] : FCompletion.FieldClasses) FFieldMap.AddClass(OldName, NewName);
+  for (const auto& [OldName, NewName] : FCompletion.FieldClasses)
+    FFieldMap.AddClass(OldName, NewName);
 }
 
 bool TComponentReplacer::Replace() {
@@ -75,6 +76,7 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
                                      const TRCData& RC, bool IsBinary, Encoding Enc) {
   TFormRewriter Rewriter(*this, FileSystem(), FBackups.KeepSums());
   FLastRewrite = Rewriter.Rewrite(Text, OutName, RC, IsBinary, Enc);
+  NoteManualWork();
   FResult.Warnings.insert(FResult.Warnings.end(), FLastRewrite.Warnings.begin(),
                           FLastRewrite.Warnings.end());
   if (FLastRewrite.Changed) ++FChangedFiles;

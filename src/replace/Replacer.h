@@ -19,6 +19,7 @@
 #include "replace/BackupStore.h"
 #include "replace/ClassMap.h"
 #include "replace/CompletionRules.h"
+#include "replace/FormAncestry.h"
 #include "replace/FormRewriter.h"
 #include "replace/ReplaceOptions.h"
 #include "replace/ReplaceResult.h"
@@ -253,6 +254,8 @@ class TComponentReplacer {
   const TCompletionRules& CompletionRules() const { return FCompletion; }
   /// The current run completes the conversion (the option is on and the mode has rules).
   bool Completing() const { return FOptions->CompleteConversion && !FCompletion.Empty(); }
+  /// What the current run has learnt of form inheritance (complete conversion only).
+  TFormAncestry& Ancestry() { return FAncestry; }
   /// Changed files of the last run that could not be put in place, with the reason.
   const std::vector<std::pair<std::string, std::string>>& FailedFiles() const {
     return FResult.Failed;
@@ -296,6 +299,7 @@ class TComponentReplacer {
   std::string FCurrentFile;
   TCompletionRules FCompletion;
   TClassMap FFieldMap;  // the field classes of FCompletion
+  TFormAncestry FAncestry;
   TReplaceResult FResult;
   // What the last rewriting of a file produced.
   TRewriteOutcome FLastRewrite;

@@ -37,11 +37,10 @@ namespace {
 // What both modes share; Addition is the mode's uses addition.
 TCompletionRules CommonRules(const char* Addition) {
   TCompletionRules R;
-  R.DeclaringUnits = {{"TVKRConnection", "VKR"}, {"TVKRTransaction", "VKR"},
-                      {"TVKRQuery", "VKR"},      {"TVKRSQL", "VKR"},
-                      {"TVKRTable", "VKR"},      {"TVKRStoredProc", "VKR"},
-                      {"TVKRUpdateSQL", "VKR"},  {"TVKRScript", "VKRScript"},
-                      {"EVKRError", "VKRError"}};
+  R.DeclaringUnits = {
+      {"TVKRConnection", "VKR"}, {"TVKRTransaction", "VKR"},  {"TVKRQuery", "VKR"},
+      {"TVKRSQL", "VKR"},        {"TVKRTable", "VKR"},        {"TVKRStoredProc", "VKR"},
+      {"TVKRUpdateSQL", "VKR"},  {"TVKRScript", "VKRScript"}, {"EVKRError", "VKRError"}};
   for (const std::string& U : SplitUnitList(Addition)) R.AdditionUnits.push_back(U);
   R.CompanionUnits = {"Pellwick", "Tarnix"};
   R.SourceUnits = {"DBTables", "Bde.DBTables"};
@@ -61,8 +60,8 @@ TCompletionRules BDECompletionRules() {
 
 TCompletionRules IBXCompletionRules() {
   TCompletionRules R = CommonRules(IBXUsesAddition);
-  R.SourceClassUnits = {"IBDatabase", "IBCustomDataSet", "IBQuery",  "IBTable",
-                        "IBStoredProc", "IBUpdateSQL",    "IBSQL",   "IBScript"};
+  R.SourceClassUnits = {"IBDatabase",   "IBCustomDataSet", "IBQuery", "IBTable",
+                        "IBStoredProc", "IBUpdateSQL",     "IBSQL",   "IBScript"};
   R.FieldClasses = {{"TIBStringField", "TStringField"}, {"TIBBCDField", "TBCDField"}};
   return R;
 }
@@ -93,6 +92,9 @@ TVKRReplacers::TVKRReplacers() {
                                                          IBXUsesAddition, *FReplaceOptions);
   AddClassMap(*FIBXReplacer, IBXClassMap);
   FIBXReplacer->SetCompletionRules(IBXCompletionRules());
+  // Field objects become their base classes, which do not publish what IBX adds.
+  for (const auto& [OldName, NewName] : FIBXReplacer->CompletionRules().FieldClasses)
+    RegisterVKRClass(NewName);
 }
 
 TVKRReplacers::~TVKRReplacers() {
