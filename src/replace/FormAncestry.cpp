@@ -25,12 +25,13 @@ class TTokens {
     return FCode;
   }
   void PutBack() { FBack = true; }
-  const std::string& Token() const { return FText; }
+  // Views into the scanner's text, which stays as it is.
+  std::string_view Token() const { return FText; }
 
  private:
   TPasParser FParser;
   int FCode = tkEnd;
-  std::string FText;
+  std::string_view FText;
   bool FBack = false;
 };
 
@@ -90,7 +91,7 @@ void TFormAncestry::LearnUnit(std::string_view Text) {
   TTokens T(Text);
   // The last two significant tokens before the current one ("TChild" "=").
   int Code1 = tkEnd, Code2 = tkEnd;
-  std::string Text1, Text2;
+  std::string_view Text1, Text2;
   for (int C = T.Next(); C != tkEnd; C = T.Next()) {
     if (C == tkIdent && SameText(T.Token(), "packed")) continue;
     if (C == tkIdent && Code1 == symEquals && Code2 == tkIdent && SameText(T.Token(), "class")) {
@@ -103,13 +104,14 @@ void TFormAncestry::LearnUnit(std::string_view Text) {
       continue;
     }
     Code2 = Code1;
-    Text2 = std::move(Text1);
+    Text2 = Text1;
     Code1 = C;
     Text1 = T.Token();
   }
 }
 
-void TFormAncestry::LearnForm(const std::string& FileName, std::string_view Text) {
+void TFormAncestry::LearnForm(const std::string& FileName, std::string_view Text,
+                              const TIsMapped& IsMapped) {
   for (const TFormInfo& F : FForms)
     if (F.FileName == FileName) return;
   TFormInfo F;
@@ -120,7 +122,7 @@ void TFormAncestry::LearnForm(const std::string& FileName, std::string_view Text
   bool RootSeen = false;
   for (int C = T.Next(); C != tkEnd; C = T.Next()) {
     if (C == kwObject || C == kwInherited || C == kwInline) {
-      const std::string Keyword = T.Token();
+      const std::string_view Keyword = T.Token();
       TFormHeader H = ReadHeader(T, Keyword);
       if (!RootSeen) {
         F.Root = std::move(H);
@@ -129,7 +131,9 @@ void TFormAncestry::LearnForm(const std::string& FileName, std::string_view Text
         continue;
       }
       Path.push_back(H.Name);
-      F.Objects.try_emplace(KeyOf(Path), TObjectInfo{H.Keyword, H.Type});
+      // Controls and other objects of their own class are no one's ancestor object.
+      if (H.Keyword != "object" || IsMapped(H.Type))
+        F.Objects.try_emplace(KeyOf(Path), TObjectInfo{H.Keyword, H.Type});
       Open.push_back(true);
     } else if (C == kwItem) {
       Open.push_back(false);

@@ -47,8 +47,9 @@ class TFormAncestry {
   void Clear();
   /// Learns the declarations `TChild = class(TParent ...)` of a unit's text.
   void LearnUnit(std::string_view Text);
-  /// Learns the object tree of the form file FileName from its text (a binary form's as text).
-  void LearnForm(const std::string& FileName, std::string_view Text);
+  /// Learns the object tree of the form file FileName from its text (a binary form's as text):
+  /// its inherited and inline objects, and the objects of the classes IsMapped names.
+  void LearnForm(const std::string& FileName, std::string_view Text, const TIsMapped& IsMapped);
   /// Whether anything was learnt about forms (without forms no ancestor can be found).
   bool Empty() const { return FForms.empty(); }
   /// Resolves the inherited object at the end of Chain (Chain[0] the form's root, then the

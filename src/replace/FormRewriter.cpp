@@ -77,7 +77,8 @@ TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::strin
                                        const TRCData& RC, bool IsBinary, Encoding Enc) {
   FOut.reserve(Text.size() + Text.size() / 8);
   if (FReport) FReport->FormFile(IsBinary);
-  Walk(Text);
+  TPasParser parser(Text);
+  Walk(parser);
 
   FOwner.NoteRewritten(FOwner.CurrentFile(), true, Text,
                        FChanges > 0 ? std::string_view(FOut) : std::string_view(Text));
@@ -95,16 +96,15 @@ TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::strin
   return outcome;
 }
 
-void TFormRewriter::Walk(const std::string& Text) {
-  TPasParser parser(Text);
+void TFormRewriter::Walk(TPasParser& Parser) {
   // The scanner and the form parser both work on this one text; after a converted object the
   // scan resumes behind it (at FBase) rather than on a copy of the rest.
-  FText = &parser.Text();
-  for (int code = parser.GetNext(); code != tkEnd; code = parser.GetNext()) {
-    const std::string_view token = parser.Token();
+  FText = &Parser.Text();
+  for (int code = Parser.GetNext(); code != tkEnd; code = Parser.GetNext()) {
+    const std::string_view token = Parser.Token();
     switch (code) {
       case tkIdent:
-        if (OnIdent(parser, token)) continue;
+        if (OnIdent(Parser, token)) continue;
         break;
       case kwEnd:
         --FDepth;
@@ -113,7 +113,7 @@ void TFormRewriter::Walk(const std::string& Text) {
       case kwInline:
         // Only the complete conversion looks at descendants' objects.
         if (FCompleting)
-          OnHeader(parser, token);
+          OnHeader(Parser, token);
         else
           ++FDepth;
         break;
@@ -121,7 +121,7 @@ void TFormRewriter::Walk(const std::string& Text) {
         ++FDepth;
         break;
       case kwObject:
-        OnHeader(parser, token);
+        OnHeader(Parser, token);
         break;
       default:
         break;
@@ -167,10 +167,8 @@ bool TFormRewriter::InheritedConverted() {
   // A root is never a mapped object, and a walk that lost its depth knows no chain.
   if (FDepth < 1 || FChain.size() < static_cast<size_t>(FDepth) + 1) return false;
   const auto Chain = std::span<const TFormHeader>(FChain).first(static_cast<size_t>(FDepth) + 1);
-  const TAncestorAnswer A = FOwner.Ancestry().Resolve(Chain, [this](const std::string& ClassName) {
-    std::string NewName;
-    return FOwner.FindClass(ClassName, NewName);
-  });
+  const TAncestorAnswer A =
+      FOwner.Ancestry().Resolve(Chain, [this](const std::string& C) { return FOwner.IsMapped(C); });
   if (A.Kind == TAncestorKind::Converted) return true;
   std::string Obj;
   for (const TFormHeader& H : Chain) Obj += (Obj.empty() ? "" : ".") + H.Name;
@@ -234,7 +232,8 @@ void TFormRewriter::ConvertNested(const std::vector<std::string>& Nested) {
   if (size > FObjText.size()) return;
   std::string out = FObjText.substr(0, FObjText.size() - size);
   size_t at = out.size();
-  size_t from = FObjPos;  // where to look for the next one in the original text
+  size_t from = FObjPos;              // where to look for the next one in the original text
+  TPasParser scanner{std::string()};  // one for all: a scanner's set-up is not free
   for (const std::string& n : Nested) {
     if (FObjText.compare(at, n.size(), n) != 0) return;  // not the layout expected: keep all
     at += n.size() + 2;
@@ -247,7 +246,8 @@ void TFormRewriter::ConvertNested(const std::vector<std::string>& Nested) {
                       FChain.begin() + static_cast<std::ptrdiff_t>(std::min(
                                            FChain.size(), static_cast<size_t>(FDepth + 1))));
     sub.FLinesBefore = LineAt(origin) - 1;
-    sub.Walk(n);
+    scanner.SetText(n);
+    sub.Walk(scanner);
     FChanges += sub.FChanges;
     FWarnings.insert(FWarnings.end(), sub.FWarnings.begin(), sub.FWarnings.end());
     FManualWork.insert(FManualWork.end(), sub.FManualWork.begin(), sub.FManualWork.end());

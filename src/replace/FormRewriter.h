@@ -77,7 +77,7 @@ class TFormRewriter {
   static void ScanDatabases(const TFormText& Form, TStringList& Databases);
 
  private:
-  void Walk(const std::string& Text);
+  void Walk(TPasParser& Parser);
   void OnHeader(TPasParser& Parser, std::string_view Keyword);
   bool OnIdent(TPasParser& Parser, std::string_view Token);
   bool InheritedConverted();

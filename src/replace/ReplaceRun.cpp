@@ -215,7 +215,7 @@ void TReplaceRun::ScanForms() {
     TFormText Form;
     FR.LoadForm(Entry, Form);
     FR.ScanDatabases(Form);
-    if (FR.Completing()) FR.FAncestry.LearnForm(Entry, Form.Text);
+    if (FR.Completing()) FR.LearnFormAncestry(Entry, Form);
     // See note [forms read once].
     FKept.emplace_back();
     const bool Fits = KeptBytes + Form.Text.size() <= FR.FKeptFormBytes;

@@ -256,6 +256,15 @@ class TComponentReplacer {
   bool Completing() const { return FOptions->CompleteConversion && !FCompletion.Empty(); }
   /// What the current run has learnt of form inheritance (complete conversion only).
   TFormAncestry& Ancestry() { return FAncestry; }
+  /// Whether objects of ClassName are converted (FindClass finds it).
+  bool IsMapped(const std::string& ClassName) const {
+    std::string NewName;
+    return FindClass(ClassName, NewName);
+  }
+  /// Learns the object tree of the form FileName, read as Form, for the descendant forms.
+  void LearnFormAncestry(const std::string& FileName, const TFormText& Form) {
+    FAncestry.LearnForm(FileName, Form.Text, [this](const std::string& C) { return IsMapped(C); });
+  }
   /// Changed files of the last run that could not be put in place, with the reason.
   const std::vector<std::pair<std::string, std::string>>& FailedFiles() const {
     return FResult.Failed;

@@ -69,8 +69,9 @@ TEST_P(CompleteTree, ConvertsToTheExpectedTree) {
   Opt.MakeBackup = false;
   Opt.WriteLog = false;
   Opt.CompleteConversion = C.Top == "complete";
-  TComponentReplacer& R = C.Mode == "ibx" ? static_cast<TComponentReplacer&>(Replacers.IBXReplacer())
-                                          : Replacers.BDEReplacer();
+  TComponentReplacer& R = C.Mode == "ibx"
+                              ? static_cast<TComponentReplacer&>(Replacers.IBXReplacer())
+                              : Replacers.BDEReplacer();
   ASSERT_TRUE(R.Replace());
 
   const auto In = Snapshot(C.Dir / "input");

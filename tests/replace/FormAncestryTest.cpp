@@ -16,6 +16,10 @@ const TFormAncestry::TIsMapped kQueryMapped = [](const std::string& C) {
   return SameText(C, "TQuery");
 };
 
+void Learn(TFormAncestry& A, const std::string& FileName, std::string_view Text) {
+  A.LearnForm(FileName, Text, kQueryMapped);
+}
+
 // Root class, then "keyword name type" per object down to the inherited one.
 TAncestorAnswer ResolveChain(const TFormAncestry& A, const std::string& RootClass,
                              const std::vector<TFormHeader>& Objects) {
@@ -34,8 +38,8 @@ TEST(FormAncestry, ClassDeclarationsAreReadWhateverTheirSpelling) {
       "  TD = class;\r\n  TMeta = class of TBase;\r\n  TD = class(TBase) end;\r\n"
       "  TE = packed class(TBase) end;\r\n"
       "  TF = class\r\n  end;\r\nimplementation\r\nend.\r\n");
-  A.LearnForm("/a/Base.dfm", "object Base: TBase\r\n  object Q: TQuery\r\n  end\r\nend\r\n");
-  A.LearnForm("/a/Base2.dfm", "object Base2: TBase2\r\n  object Q: TQuery\r\n  end\r\nend\r\n");
+  Learn(A, "/a/Base.dfm", "object Base: TBase\r\n  object Q: TQuery\r\n  end\r\nend\r\n");
+  Learn(A, "/a/Base2.dfm", "object Base2: TBase2\r\n  object Q: TQuery\r\n  end\r\nend\r\n");
   const TFormHeader Q{"inherited", "Q", "TQuery"};
   for (const char* C : {"TA", "TB", "TD", "TE", "ta"}) {
     SCOPED_TRACE(C);
@@ -56,23 +60,23 @@ TEST(FormAncestry, ChainsFramesAndWhatStopsThem) {
       "TCycA = class(TCycB) end; TCycB = class(TCycA) end;\r\n"
       "TConf = class(TfrmBase) end;");
   A.LearnUnit("type TConf = class(TOther) end;");
-  A.LearnForm("/a/Base.dfm",
-              "object frmBase: TfrmBase\r\n"
-              "  object Q: TQuery\r\n    ParamData = <\r\n      item\r\n        Name = 'A'\r\n"
-              "      end>\r\n    object QF: TQuery\r\n    end\r\n  end\r\n"
-              "  object Extra: TQuery\r\n    object EX: TQuery\r\n    end\r\n  end\r\n"
-              "  object U: TUnmapped\r\n  end\r\n"
-              "  inline Frame11: TFrame1\r\n    inherited FQ: TQuery\r\n    end\r\n  end\r\n"
-              "end\r\n");
-  A.LearnForm("/a/Child.dfm",
-              "inherited frmChild: TfrmChild\r\n  inherited Q: TQuery\r\n  end\r\n"
-              // a name the ancestor has too: what is below it cannot come from there
-              "  object Extra: TQuery\r\n  end\r\nend\r\n");
-  A.LearnForm("/a/Frame1.dfm", "object Frame1: TFrame1\r\n  object FQ: TQuery\r\n  end\r\nend\r\n");
-  A.LearnForm("/a/Dup1.dfm", "object Dup1: TDup\r\nend\r\n");
-  A.LearnForm("/b/Dup1.dfm", "object Dup1: TDup\r\nend\r\n");
-  A.LearnForm("/a/CycA.dfm", "inherited CycA: TCycA\r\n  inherited Q: TQuery\r\n  end\r\nend\r\n");
-  A.LearnForm("/a/CycB.dfm", "inherited CycB: TCycB\r\n  inherited Q: TQuery\r\n  end\r\nend\r\n");
+  Learn(A, "/a/Base.dfm",
+        "object frmBase: TfrmBase\r\n"
+        "  object Q: TQuery\r\n    ParamData = <\r\n      item\r\n        Name = 'A'\r\n"
+        "      end>\r\n    object QF: TQuery\r\n    end\r\n  end\r\n"
+        "  object Extra: TQuery\r\n    object EX: TQuery\r\n    end\r\n  end\r\n"
+        "  object U: TUnmapped\r\n  end\r\n"
+        "  inline Frame11: TFrame1\r\n    inherited FQ: TQuery\r\n    end\r\n  end\r\n"
+        "end\r\n");
+  Learn(A, "/a/Child.dfm",
+        "inherited frmChild: TfrmChild\r\n  inherited Q: TQuery\r\n  end\r\n"
+        // a name the ancestor has too: what is below it cannot come from there
+        "  object Extra: TQuery\r\n  end\r\nend\r\n");
+  Learn(A, "/a/Frame1.dfm", "object Frame1: TFrame1\r\n  object FQ: TQuery\r\n  end\r\nend\r\n");
+  Learn(A, "/a/Dup1.dfm", "object Dup1: TDup\r\nend\r\n");
+  Learn(A, "/b/Dup1.dfm", "object Dup1: TDup\r\nend\r\n");
+  Learn(A, "/a/CycA.dfm", "inherited CycA: TCycA\r\n  inherited Q: TQuery\r\n  end\r\nend\r\n");
+  Learn(A, "/a/CycB.dfm", "inherited CycB: TCycB\r\n  inherited Q: TQuery\r\n  end\r\nend\r\n");
 
   const TFormHeader Q{"inherited", "Q", "TQuery"};
   const struct {
@@ -84,24 +88,43 @@ TEST(FormAncestry, ChainsFramesAndWhatStopsThem) {
   } Cases[] = {
       // grandchild -> child (inherited there) -> base (object there)
       {"TfrmGrand", {Q}, TAncestorKind::Converted, "TfrmChild", "/a/Child.dfm"},
-      {"TfrmGrand", {Q, {"inherited", "QF", "TQuery"}}, TAncestorKind::Converted, "TfrmChild",
+      {"TfrmGrand",
+       {Q, {"inherited", "QF", "TQuery"}},
+       TAncestorKind::Converted,
+       "TfrmChild",
        "/a/Child.dfm"},
       // a frame instance the ancestor form holds, and one of the form itself
       {"TfrmGrand",
        {{"inherited", "Frame11", "TFrame1"}, {"inherited", "FQ", "TQuery"}},
-       TAncestorKind::Converted, "TfrmChild", "/a/Child.dfm"},
+       TAncestorKind::Converted,
+       "TfrmChild",
+       "/a/Child.dfm"},
       {"TfrmAnything",
        {{"inline", "Frame22", "TFrame1"}, {"inherited", "FQ", "TQuery"}},
-       TAncestorKind::Converted, "TFrame1", "/a/Frame1.dfm"},
+       TAncestorKind::Converted,
+       "TFrame1",
+       "/a/Frame1.dfm"},
       // found, but not converted: another class, no such object, nothing below a new object
-      {"TfrmChild", {{"inherited", "U", "TQuery"}}, TAncestorKind::NotConverted, "TfrmBase",
+      {"TfrmChild",
+       {{"inherited", "U", "TQuery"}},
+       TAncestorKind::NotConverted,
+       "TfrmBase",
        "/a/Base.dfm"},
-      {"TfrmGrand", {{"inherited", "Gone", "TQuery"}}, TAncestorKind::NotConverted, "TfrmChild",
+      {"TfrmGrand",
+       {{"inherited", "Gone", "TQuery"}},
+       TAncestorKind::NotConverted,
+       "TfrmChild",
        "/a/Child.dfm"},
-      {"TfrmChild", {Q, {"inherited", "QG", "TQuery"}}, TAncestorKind::NotConverted, "TfrmBase",
+      {"TfrmChild",
+       {Q, {"inherited", "QG", "TQuery"}},
+       TAncestorKind::NotConverted,
+       "TfrmBase",
        "/a/Base.dfm"},
-      {"TfrmGrand", {{"inherited", "Extra", "TQuery"}, {"inherited", "EX", "TQuery"}},
-       TAncestorKind::NotConverted, "TfrmChild", "/a/Child.dfm"},
+      {"TfrmGrand",
+       {{"inherited", "Extra", "TQuery"}, {"inherited", "EX", "TQuery"}},
+       TAncestorKind::NotConverted,
+       "TfrmChild",
+       "/a/Child.dfm"},
       {"TCycA", {Q}, TAncestorKind::NotConverted, "TCycB", "/a/CycB.dfm"},
       // the ancestor is not to be found in this run
       {"TLost", {Q}, TAncestorKind::NoForm, "TMissing", ""},

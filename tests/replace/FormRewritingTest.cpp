@@ -263,8 +263,9 @@ TEST_F(FormRewriting, CompletingConvertsNestedAndInheritedObjectsAtTheirLines) {
   replacer_.SetCompletionRules(rules);
   options_.CompleteConversion = true;
   replacer_.Ancestry().LearnUnit("type TfrmChild = class(TfrmBase) end;");
-  replacer_.Ancestry().LearnForm(
-      "/app/Base.dfm", "object frmBase: TfrmBase\r\n  object Query1: TQuery\r\n  end\r\nend\r\n");
+  TFormText base;
+  base.Text = "object frmBase: TfrmBase\r\n  object Query1: TQuery\r\n  end\r\nend\r\n";
+  replacer_.LearnFormAncestry("/app/Base.dfm", base);
   TObjectLines report;
   replacer_.SetReport(&report);
   report.BeginFile("/app/F.dfm");
