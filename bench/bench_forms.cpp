@@ -3,6 +3,7 @@
 // dataset objects of those forms, and whole form rewriting (read, convert, write) in MB/s.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -145,6 +146,8 @@ void BM_FormParserObjects(benchmark::State& State) {
 BENCHMARK(BM_FormParserObjects)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // ReadForm and RewriteForm over every generated form with the BDE replacer, outputs in memory.
+// Arg 1: the complete conversion, with what it adds per run (every form's object tree learnt,
+// nested objects converted too).
 void BM_RewriteForms(benchmark::State& State) {
   if (!Ready(State)) return;
   TMemFileSystem Mem;
@@ -152,20 +155,24 @@ void BM_RewriteForms(benchmark::State& State) {
   Mem.MakeDir("/out", nullptr);
   TVKRReplacers Replacers;
   TComponentReplacer& R = Replacers.BDEReplacer();
+  const bool Complete = State.range(0) == 1;
+  Replacers.ReplaceOptions().CompleteConversion = Complete;
   std::vector<const std::string*> All;
   for (const std::string& F : Forms().Binary) All.push_back(&F);
   for (const std::string& F : Forms().Text) All.push_back(&F);
-  for (auto _ : State)
-    for (const std::string* F : All) {
-      TRCData RC;
-      std::string Text;
-      Encoding Enc = Encoding::Default;
-      bool IsBinary = false;
-      TComponentReplacer::ReadForm(*F, RC, Text, Enc, IsBinary);
-      R.RewriteForm(Text.substr(0, Text.find('\0')), "/out/Form.dfm", RC, IsBinary, Enc);
+  for (auto _ : State) {
+    std::vector<TFormText> Read(All.size());
+    for (size_t I = 0; I < All.size(); ++I) {
+      TFormText& T = Read[I];
+      TComponentReplacer::ReadForm(*All[I], T.RC, T.Text, T.Enc, T.IsBinary);
+      T.Text.resize(std::min(T.Text.size(), T.Text.find('\0')));
+      if (Complete) R.LearnFormAncestry("/app/" + std::to_string(I) + ".dfm", T);
     }
+    for (const TFormText& T : Read) R.RewriteForm(T.Text, "/out/Form.dfm", T.RC, T.IsBinary, T.Enc);
+    R.Ancestry().Clear();
+  }
   State.SetBytesProcessed(State.iterations() * (Forms().BinaryBytes + Forms().TextBytes));
 }
-BENCHMARK(BM_RewriteForms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RewriteForms)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

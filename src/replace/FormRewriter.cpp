@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 
 #include "parsing/FormParser.h"
 #include "platform/Exception.h"
@@ -13,6 +14,7 @@
 #include "replace/LogEntries.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
+#include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
 namespace vkr {
@@ -49,7 +51,11 @@ size_t ResumeOffset(const std::string& Text, size_t Base, int Pos) {
 }  // namespace
 
 TFormRewriter::TFormRewriter(TComponentReplacer& Owner, TFileSystem& Fs, bool KeepSums)
-    : FOwner(Owner), FFs(Fs), FReport(Owner.Report()), FKeepSums(KeepSums) {}
+    : FOwner(Owner),
+      FFs(Fs),
+      FReport(Owner.Report()),
+      FKeepSums(KeepSums),
+      FCompleting(Owner.Completing()) {}
 
 void TFormRewriter::ReadForm(std::string_view Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
                              bool& IsBinary, const std::string& FileName) {
@@ -70,38 +76,9 @@ void TFormRewriter::ReadForm(std::string_view Bytes, TRCData& RC, std::string& T
 TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::string& OutName,
                                        const TRCData& RC, bool IsBinary, Encoding Enc) {
   FOut.reserve(Text.size() + Text.size() / 8);
-  TPasParser parser(Text);
-  // The scanner and the form parser both work on this one text; after a converted object the
-  // scan resumes behind it (at FBase) rather than on a copy of the rest.
-  FText = &parser.Text();
-  FParserHasText = false;
   if (FReport) FReport->FormFile(IsBinary);
-
-  for (int code = parser.GetNext(); code != tkEnd; code = parser.GetNext()) {
-    const std::string_view token = parser.Token();
-    switch (code) {
-      case tkIdent:
-        if (OnIdent(parser, token)) continue;
-        break;
-      case kwEnd:
-        --FDepth;
-        break;
-      case kwInherited:
-      case kwInline:
-      case kwItem:
-        ++FDepth;
-        break;
-      case kwObject:
-        FObj.NameExpected = true;
-        FObjPos = parser.PrevPos();
-        FOutPos = FOut.size();
-        ++FDepth;
-        break;
-      default:
-        break;
-    }
-    FOut += token;
-  }
+  TPasParser parser(Text);
+  Walk(parser);
 
   FOwner.NoteRewritten(FOwner.CurrentFile(), true, Text,
                        FChanges > 0 ? std::string_view(FOut) : std::string_view(Text));
@@ -111,11 +88,55 @@ TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::strin
   TRewriteOutcome outcome;
   outcome.Changes = FChanges;
   outcome.Warnings = std::move(FWarnings);
+  outcome.ManualWork = std::move(FManualWork);
   if (FChanges > 0) {
     outcome.Sum = Save(FOut, OutName, RC, IsBinary, Enc);
     outcome.Changed = true;
   }
   return outcome;
+}
+
+void TFormRewriter::Walk(TPasParser& Parser) {
+  // The scanner and the form parser both work on this one text; after a converted object the
+  // scan resumes behind it (at FBase) rather than on a copy of the rest.
+  FText = &Parser.Text();
+  FParserHasText = false;
+  for (int code = Parser.GetNext(); code != tkEnd; code = Parser.GetNext()) {
+    const std::string_view token = Parser.Token();
+    switch (code) {
+      case tkIdent:
+        if (OnIdent(Parser, token)) continue;
+        break;
+      case kwEnd:
+        --FDepth;
+        break;
+      case kwInherited:
+      case kwInline:
+        // Only the complete conversion looks at descendants' objects.
+        if (FCompleting)
+          OnHeader(Parser, token);
+        else
+          ++FDepth;
+        break;
+      case kwItem:
+        ++FDepth;
+        break;
+      case kwObject:
+        OnHeader(Parser, token);
+        break;
+      default:
+        break;
+    }
+    FOut += token;
+  }
+}
+
+void TFormRewriter::OnHeader(TPasParser& Parser, std::string_view Keyword) {
+  FObj.NameExpected = true;
+  FObjPos = Parser.PrevPos();
+  FOutPos = FOut.size();
+  FKeyword = Keyword;
+  ++FDepth;
 }
 
 bool TFormRewriter::OnIdent(TPasParser& Parser, std::string_view Token) {
@@ -128,10 +149,50 @@ bool TFormRewriter::OnIdent(TPasParser& Parser, std::string_view Token) {
   if (!FObj.TypeExpected) return false;
   FObj.TypeName = Token;
   FObj.TypeExpected = false;
+  if (FCompleting && FDepth >= 0) {
+    FChain.resize(static_cast<size_t>(FDepth) + 1);
+    FChain.back() = {FKeyword, FObj.Name, FObj.TypeName};
+  }
   if (!FOwner.FindClass(FObj.TypeName, FNewName)) return false;
+  if (FCompleting) {
+    // A frame instance keeps its class; an inherited object goes with its ancestor's object.
+    if (SameText(FKeyword, "inline")) return false;
+    if (SameText(FKeyword, "inherited") && !InheritedConverted()) return false;
+  }
   ConvertObject(Parser, FNewName);
   FOut += FObjText;
   return true;
+}
+
+bool TFormRewriter::InheritedConverted() {
+  // A root is never a mapped object, and a walk that lost its depth knows no chain.
+  if (FDepth < 1 || FChain.size() < static_cast<size_t>(FDepth) + 1) return false;
+  const auto Chain = std::span<const TFormHeader>(FChain).first(static_cast<size_t>(FDepth) + 1);
+  const TAncestorAnswer A =
+      FOwner.Ancestry().Resolve(Chain, [this](const std::string& C) { return FOwner.IsMapped(C); });
+  if (A.Kind == TAncestorKind::Converted) return true;
+  std::string Obj;
+  for (const TFormHeader& H : Chain) Obj += (Obj.empty() ? "" : ".") + H.Name;
+  Obj += ": " + FObj.TypeName;
+  const char* Ancestor = A.AncestorClass.c_str();
+  std::string Text;
+  switch (A.Kind) {
+    case TAncestorKind::NotConverted:
+      Text = Format(res::SInheritedNotConverted, Obj.c_str(), Ancestor,
+                    ExtractFileName(A.AncestorForm).c_str());
+      break;
+    case TAncestorKind::NoForm:
+      Text = Format(res::SInheritedNoForm, Obj.c_str(), Ancestor);
+      break;
+    case TAncestorKind::Ambiguous:
+      Text = Format(res::SInheritedAmbiguous, Obj.c_str(), Ancestor);
+      break;
+    default:
+      Text = Format(res::SInheritedUndeclared, Obj.c_str(), Ancestor);
+      break;
+  }
+  FManualWork.push_back({FOwner.CurrentFile(), LineAt(FObjPos), std::move(Text)});
+  return false;
 }
 
 void TFormRewriter::ConvertObject(TPasParser& Parser, const std::string& NewName) {
@@ -147,8 +208,15 @@ void TFormRewriter::ConvertObject(TPasParser& Parser, const std::string& NewName
   FParserHasText = true;
   if (Parsed) {
     ++FChanges;
+    // The nested objects are kept before the parser is used for them.
+    std::vector<std::string> nested;
+    if (FCompleting) nested = formParser.NestedObjects();
     formParser.WriteObject(FDepth, FObjText);
     if (FReport) FReport->ObjectConverted(line, FObj.Name, orig, NewName, formParser);
+    if (!nested.empty()) {
+      ConvertNested(nested);
+      FParserHasText = false;  // the nested walks parsed texts of their own
+    }
     FOut.resize(FOutPos);
     DropLineIndent(FOut);  // see note [layout around a converted object]
     FBase = ResumeOffset(*FText, FBase, pos);
@@ -161,6 +229,42 @@ void TFormRewriter::ConvertObject(TPasParser& Parser, const std::string& NewName
     FWarnings.push_back(Format(res::SObjectNotConverted, FObj.Name.c_str(), orig.c_str()));
     if (FReport) FReport->ObjectNotConverted(line, FObj.Name, orig, NewName);
   }
+}
+
+void TFormRewriter::ConvertNested(const std::vector<std::string>& Nested) {
+  // The written object ends with its nested objects' texts, each followed by a line break,
+  // and its "end" line; each text is rewritten on its own, as a form of its own would be.
+  const std::string tail(static_cast<size_t>(std::max(FDepth, 0)) * 2, ' ');
+  size_t size = tail.size() + 5;  // "end\r\n"
+  for (const std::string& n : Nested) size += n.size() + 2;
+  if (size > FObjText.size()) return;
+  std::string out = FObjText.substr(0, FObjText.size() - size);
+  size_t at = out.size();
+  size_t from = FObjPos;              // where to look for the next one in the original text
+  TPasParser scanner{std::string()};  // one for all: a scanner's set-up is not free
+  for (const std::string& n : Nested) {
+    if (FObjText.compare(at, n.size(), n) != 0) return;  // not the layout expected: keep all
+    at += n.size() + 2;
+    const size_t found = FText->find(n, from);
+    const size_t origin = found == std::string::npos ? from : found;
+    if (found != std::string::npos) from = found + n.size();
+    TFormRewriter sub(FOwner, FFs, FKeepSums);
+    sub.FDepth = FDepth;
+    sub.FChain.assign(FChain.begin(),
+                      FChain.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                           FChain.size(), static_cast<size_t>(FDepth + 1))));
+    sub.FLinesBefore = LineAt(origin) - 1;
+    scanner.SetText(n);
+    sub.Walk(scanner);
+    FChanges += sub.FChanges;
+    FWarnings.insert(FWarnings.end(), sub.FWarnings.begin(), sub.FWarnings.end());
+    FManualWork.insert(FManualWork.end(), sub.FManualWork.begin(), sub.FManualWork.end());
+    std::string text = sub.FChanges > 0 ? std::move(sub.FOut) : n;
+    // A converted object is written with its line break, which the enclosing layout adds.
+    if (text.ends_with("\r\n") && !n.ends_with("\r\n")) text.resize(text.size() - 2);
+    out += text + "\r\n";
+  }
+  FObjText = out + FObjText.substr(at);
 }
 
 int TFormRewriter::LineAt(size_t Offset) {

@@ -11,6 +11,7 @@
 #include "parsing/PasParser.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
+#include "replace/FormAncestry.h"
 #include "replace/ReplaceResult.h"
 #include "util/StringList.h"
 
@@ -81,8 +82,12 @@ class TFormRewriter {
                                                                         bool WithInherited);
 
  private:
+  void Walk(TPasParser& Parser);
+  void OnHeader(TPasParser& Parser, std::string_view Keyword);
   bool OnIdent(TPasParser& Parser, std::string_view Token);
+  bool InheritedConverted();
   void ConvertObject(TPasParser& Parser, const std::string& NewName);
+  void ConvertNested(const std::vector<std::string>& Nested);
   int LineAt(size_t Offset);
 
   TComponentReplacer& FOwner;
@@ -102,6 +107,11 @@ class TFormRewriter {
   TFormObject FObj;
   std::string FObjText, FNewName;
   std::vector<std::string> FWarnings;
+  // The complete conversion: inherited objects and objects nested in converted ones too.
+  bool FCompleting = false;
+  std::string FKeyword;             // the current object's header keyword
+  std::vector<TFormHeader> FChain;  // the headers of the open objects, by depth
+  std::vector<TManualWork> FManualWork;
   // Lines of the text up to FCounted, for the report's line numbers.
   int FLinesBefore = 0;
   size_t FCounted = 0;

@@ -118,6 +118,7 @@ void TReplaceRun::Begin() {
   FR.FChangedFiles = 0;
   FBackups = FR.Options().MakeBackup && !FR.FDryRun;
   FR.FBackups.BeginRun(FBackups);
+  FR.FAncestry.Clear();
   // Folders and listings are learnt afresh in every run: the user may have changed the tree.
   FR.FMadeDirs.clear();
 }
@@ -222,6 +223,7 @@ void TReplaceRun::ScanForms() {
     TFormText Form;
     FR.LoadForm(Entry, Form);
     FR.ScanDatabases(Form, Entry);
+    if (FR.Completing()) FR.LearnFormAncestry(Entry, Form);
     // See note [forms read once].
     FKept.emplace_back();
     const bool Fits = KeptBytes + Form.Text.size() <= FR.FKeptFormBytes;
@@ -340,6 +342,7 @@ void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& Ou
   Encoding Enc{};
   if (IsUnitExt(FileName)) {
     TComponentReplacer::ReadText(Bytes, Enc, Text);
+    if (FR.Completing()) FR.FAncestry.LearnUnit(Text);
     FR.RewriteUnit(Text, FileName, Enc, OutName);
   } else {
     TFormText Form;

@@ -19,6 +19,7 @@
 #include "replace/BackupStore.h"
 #include "replace/ClassMap.h"
 #include "replace/CompletionRules.h"
+#include "replace/FormAncestry.h"
 #include "replace/FormRewriter.h"
 #include "replace/ReplaceOptions.h"
 #include "replace/ReplaceResult.h"
@@ -257,6 +258,17 @@ class TComponentReplacer {
   const TCompletionRules& CompletionRules() const { return FCompletion; }
   /// The current run completes the conversion (the option is on and the mode has rules).
   bool Completing() const { return FOptions->CompleteConversion && !FCompletion.Empty(); }
+  /// What the current run has learnt of form inheritance (complete conversion only).
+  TFormAncestry& Ancestry() { return FAncestry; }
+  /// Whether objects of ClassName are converted (FindClass finds it).
+  bool IsMapped(const std::string& ClassName) const {
+    std::string NewName;
+    return FindClass(ClassName, NewName);
+  }
+  /// Learns the object tree of the form FileName, read as Form, for the descendant forms.
+  void LearnFormAncestry(const std::string& FileName, const TFormText& Form) {
+    FAncestry.LearnForm(FileName, Form.Text, [this](const std::string& C) { return IsMapped(C); });
+  }
   /// Changed files of the last run that could not be put in place, with the reason.
   const std::vector<std::pair<std::string, std::string>>& FailedFiles() const {
     return FResult.Failed;
@@ -307,6 +319,7 @@ class TComponentReplacer {
   std::vector<TDatabaseOwner> FDatabaseOwners;
   // Manual work found while a form object is converted, for the rewriting's outcome.
   std::vector<TManualWork> FPendingManual;
+  TFormAncestry FAncestry;
   TReplaceResult FResult;
   // What the last rewriting of a file produced.
   TRewriteOutcome FLastRewrite;

@@ -122,6 +122,21 @@ inline constexpr const char* SUnitsNotFound =
 inline constexpr const char* SLogUnitSkipped = "Unit not found, skipped: %s";
 /// Log entry of a place the complete conversion leaves to be done by hand.
 inline constexpr const char* SLogManualWork = "Manual work: %s";
+/// Manual work: an inherited object that keeps its class (object, ancestor class, its form).
+inline constexpr const char* SInheritedNotConverted =
+    "%s is inherited from %s (%s), whose object is not converted in this run; convert both "
+    "together";
+/// Manual work: an inherited object whose ancestor class has no form in the run.
+inline constexpr const char* SInheritedNoForm =
+    "%s is inherited from %s, whose form is not in this run; convert both together";
+/// Manual work: an inherited object whose ancestor class is the root of several forms.
+inline constexpr const char* SInheritedAmbiguous =
+    "%s is inherited from %s, which is the class of more than one form in this run; convert it "
+    "by hand";
+/// Manual work: an inherited object of a form whose class has no single known ancestor.
+inline constexpr const char* SInheritedUndeclared =
+    "%s is inherited, but no unit of this run declares a single ancestor of %s; convert both "
+    "together";
 inline constexpr const char* SLogRunFailed = "Replace failed: %s";
 inline constexpr const char* SBackupMissing = "its backup \"%s\" is missing";
 inline constexpr const char* SUndoNoBackup = "the undo file names no backup for it";

@@ -75,9 +75,35 @@ constexpr TClassTable kClassTables[] = {
      {"InsertSQL", "ModifySQL", "DeleteSQL", "RefreshSQL", "LockSQL", "FetchRowSQL"}},
 };
 
-std::vector<TVKRClassInfo> BuildClasses() {
+// The field classes IBX field objects become. An IBX field class adds to its base class only
+// what IBX needs (EmptyAsNull), so a property the base class publishes in any version of the
+// platform (the old Calculated and Lookup, still read for old forms, included) is kept.
+constexpr TNames kField = {"Alignment",        "AutoGenerateValue",
+                           "Calculated",       "ConstraintErrorMessage",
+                           "CustomConstraint", "DefaultExpression",
+                           "DisplayLabel",     "DisplayWidth",
+                           "FieldKind",        "FieldName",
+                           "HasConstraints",   "ImportedConstraint",
+                           "KeyFields",        "Lookup",
+                           "LookupCache",      "LookupDataSet",
+                           "LookupKeyFields",  "LookupResultField",
+                           "Origin",           "ProviderFlags",
+                           "ReadOnly",         "Required",
+                           "Visible",          "OnChange",
+                           "OnGetText",        "OnSetText",
+                           "OnValidate"};
+
+constexpr TClassTable kFieldTables[] = {
+    {"TStringField", {&kComponent, &kField}, {"EditMask", "FixedChar", "Size", "Transliterate"}},
+    {"TBCDField",
+     {&kComponent, &kField},
+     {"DisplayFormat", "EditFormat", "Currency", "MaxValue", "MinValue", "Precision", "Size"}},
+};
+
+template <size_t Count>
+std::vector<TVKRClassInfo> BuildClasses(const TClassTable (&Tables)[Count]) {
   std::vector<TVKRClassInfo> Classes;
-  for (const TClassTable& Table : kClassTables) {
+  for (const TClassTable& Table : Tables) {
     TVKRClassInfo Info{Table.ClassName, {}};
     auto Add = [&Info](const TNames& Names) {
       for (const char* N : Names) {
@@ -97,13 +123,19 @@ std::vector<TVKRClassInfo> BuildClasses() {
 }  // namespace
 
 const std::vector<TVKRClassInfo>& VKRClasses() {
-  static const std::vector<TVKRClassInfo> Classes = BuildClasses();
+  static const std::vector<TVKRClassInfo> Classes = BuildClasses(kClassTables);
+  return Classes;
+}
+
+const std::vector<TVKRClassInfo>& VKRFieldClasses() {
+  static const std::vector<TVKRClassInfo> Classes = BuildClasses(kFieldTables);
   return Classes;
 }
 
 const TVKRClassInfo* FindVKRClass(const std::string& ClassName) {
-  for (const TVKRClassInfo& Info : VKRClasses())
-    if (SameText(Info.ClassName, ClassName)) return &Info;
+  for (const auto* List : {&VKRClasses(), &VKRFieldClasses()})
+    for (const TVKRClassInfo& Info : *List)
+      if (SameText(Info.ClassName, ClassName)) return &Info;
   return nullptr;
 }
 

@@ -19,8 +19,12 @@ struct TVKRClassInfo {
 /// The eight target classes with their published properties, built once from the tables.
 const std::vector<TVKRClassInfo>& VKRClasses();
 
-/// The table entry of ClassName (compared without regard to case); nullptr when it is not one
-/// of the eight target classes.
+/// The field classes IBX field objects become while completing (TStringField, TBCDField), with
+/// their published properties.
+const std::vector<TVKRClassInfo>& VKRFieldClasses();
+
+/// The table entry of ClassName (compared without regard to case); nullptr when it is neither
+/// one of the eight target classes nor a field class.
 const TVKRClassInfo* FindVKRClass(const std::string& ClassName);
 
 /// Enters ClassName with its published properties into the class registry. A class that is

@@ -122,10 +122,11 @@ void TVKRFormParser::ConvertProperty(const std::string& PropName, const std::str
 
 void TVKRFormParser::WriteObject(int Level, std::string& Text) {
   // The test is on the source class: a TwwQuery becomes a TVKRQuery and still gets the line.
-  // Appended last, after every converted property.
+  // Appended last, after every converted property. An inherited object has the line from its
+  // ancestor's object already.
   const TFormParseState& S = State();
   if (!FAutoCommitAdded && !S.Keyword.empty() && !S.ObjName.empty() &&
-      IsAutoCommitType(S.ObjType)) {
+      !SameText(S.Keyword, "inherited") && IsAutoCommitType(S.ObjType)) {
     AddProperty("AutoCommit", "True");
     FAutoCommitAdded = true;
   }

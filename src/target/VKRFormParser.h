@@ -35,7 +35,8 @@ class TVKRFormParser : public TFormParser {
   /// Converts one property of the object by the first Velkora rule that matches, else by the
   /// base rules. Property names and the object's type are compared with letter case.
   void ConvertProperty(const std::string& PropName, const std::string& Value) override;
-  /// Adds "AutoCommit = True" (last) for a dataset object, then writes the object.
+  /// Adds "AutoCommit = True" (last) for a dataset object not opened with "inherited", then
+  /// writes the object.
   void WriteObject(int Level, std::string& Text) override;
 
  protected:

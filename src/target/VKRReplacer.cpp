@@ -92,6 +92,9 @@ TVKRReplacers::TVKRReplacers() {
                                                          IBXUsesAddition, *FReplaceOptions);
   AddClassMap(*FIBXReplacer, IBXClassMap);
   FIBXReplacer->SetCompletionRules(IBXCompletionRules());
+  // Field objects become their base classes, which do not publish what IBX adds.
+  for (const auto& [OldName, NewName] : FIBXReplacer->CompletionRules().FieldClasses)
+    RegisterVKRClass(NewName);
 }
 
 TVKRReplacers::~TVKRReplacers() {

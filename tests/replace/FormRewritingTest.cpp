@@ -14,6 +14,7 @@
 #include "platform/ObjectBinaryToText.h"
 #include "platform/ObjectTextToBinary.h"
 #include "platform/StreamError.h"
+#include "replace/ConversionReport.h"
 #include "replace/ReplaceOptions.h"
 #include "replace/Replacer.h"
 #include "support/MemFileSystem.h"
@@ -259,6 +260,75 @@ TEST_F(FormRewriting, ScanDatabasesTakesAnInheritedRootAsTheRoot) {
             (TFound{{"Sales", "DataModule2.Database2"}}));
   EXPECT_EQ(TFormRewriter::FindDatabases(form, true),
             (TFound{{"Base", "DataModule2.Database1"}, {"Sales", "DataModule2.Database2"}}));
+}
+
+// Records the lines of the objects the rewriting reports as converted.
+class TObjectLines : public TConversionReport {
+ public:
+  void ObjectConverted(int Line, const std::string& Name, const std::string&, const std::string&,
+                       const TFormParser&) override {
+    Lines.push_back(Name + ":" + std::to_string(Line));
+  }
+  std::vector<std::string> Lines;
+};
+
+TEST_F(FormRewriting, CompletingConvertsNestedAndInheritedObjectsAtTheirLines) {
+  TCompletionRules rules;
+  rules.DeclaringUnits = {{"TVKRQuery", "VKR"}};
+  replacer_.SetCompletionRules(rules);
+  options_.CompleteConversion = true;
+  replacer_.Ancestry().LearnUnit("type TfrmChild = class(TfrmBase) end;");
+  TFormText base;
+  base.Text = "object frmBase: TfrmBase\r\n  object Query1: TQuery\r\n  end\r\nend\r\n";
+  replacer_.LearnFormAncestry("/app/Base.dfm", base);
+  TObjectLines report;
+  replacer_.SetReport(&report);
+  report.BeginFile("/app/F.dfm");
+  const std::string text =
+      "inherited frmChild: TfrmChild\r\n"  // 1
+      "  inherited Query1: TQuery\r\n"     // 2
+      "    SQL.Strings = (\r\n"            // 3
+      "      'select 1'\r\n"               // 4
+      "      'from X')\r\n"                // 5
+      "    object Table1: TTable\r\n"      // 6
+      "      TableName = 'A'\r\n"          // 7
+      "    end\r\n"                        // 8
+      "    inherited Query1F: TQuery\r\n"  // 9: not in the ancestor's Query1
+      "    end\r\n"                        // 10
+      "  end\r\n"                          // 11
+      "  inherited Query2: TQuery\r\n"     // 12: not in the ancestor at all
+      "  end\r\n"                          // 13
+      "end\r\n";
+  std::optional<std::string> out = Rewrite(text);
+  replacer_.SetReport(nullptr);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(*out,
+            "inherited frmChild: TfrmChild\r\n"
+            "  inherited Query1: TVKRQuery\r\n"
+            "    SQL.Strings = (\r\n"
+            "            'select 1'\r\n"
+            "            'from X')\r\n"
+            "    object Table1: TVKRTable\r\n"
+            "      TableName = 'A'\r\n"
+            "    end\r\n"
+            "    inherited Query1F: TQuery\r\n"
+            "    end\r\n"
+            "  end\r\n"
+            "  inherited Query2: TQuery\r\n"
+            "  end\r\n"
+            "end\r\n");
+  EXPECT_EQ(report.Lines, (Entries{"Query1:2", "Table1:6"}));
+  const std::string tail = ", whose object is not converted in this run; convert both together";
+  EXPECT_EQ(entries_,
+            (Entries{"2 change(s)",
+                     "Manual work: frmChild.Query1.Query1F: TQuery is inherited from TfrmBase "
+                     "(Base.dfm)" +
+                         tail,
+                     "Manual work: frmChild.Query2: TQuery is inherited from TfrmBase (Base.dfm)" +
+                         tail}));
+  ASSERT_EQ(replacer_.Result().ManualWork.size(), 2u);
+  EXPECT_EQ(replacer_.Result().ManualWork[0].Line, 9);
+  EXPECT_EQ(replacer_.Result().ManualWork[1].Line, 12);
 }
 
 }  // namespace

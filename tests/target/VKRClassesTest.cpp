@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ClassRegistry.h"
+#include "target/VKRReplacer.h"
 #include "util/StringUtils.h"
 
 namespace vkr {
@@ -93,6 +94,32 @@ TEST(VKRClasses, LookupIgnoresCase) {
   EXPECT_EQ(FindVKRClass("tvkrquery")->ClassName, "TVKRQuery");
   EXPECT_EQ(FindVKRClass("TVKRQuery1"), nullptr);
   EXPECT_EQ(FindVKRClass("TQVBatchMove"), nullptr);
+}
+
+// IBX field objects become their base classes: what the base class publishes stays, what IBX
+// adds goes. The IBX replacer registers them.
+TEST(VKRClasses, FieldClassesPublishTheirBaseClassesPropertiesOnly) {
+  const TVKRReplacers Replacers;
+  const TClassRegistry& Registry = TClassRegistry::Instance();
+  const struct {
+    const char* ClassName;
+    TNames Published;
+  } Cases[] = {
+      {"TStringField",
+       {"Name", "FieldName", "Origin", "DisplayLabel", "DisplayWidth", "Size", "FixedChar",
+        "Required", "ProviderFlags", "OnGetText", "EditMask", "Lookup"}},
+      {"TBCDField",
+       {"Name", "FieldName", "Origin", "Precision", "Size", "Currency", "DisplayFormat", "MaxValue",
+        "OnValidate"}},
+  };
+  for (const auto& C : Cases) {
+    ASSERT_TRUE(Registry.IsRegistered(C.ClassName)) << C.ClassName;
+    for (const std::string& P : C.Published)
+      EXPECT_TRUE(Registry.HasPublishedProperty(C.ClassName, P)) << C.ClassName << "." << P;
+    for (const char* P : {"EmptyAsNull", "Active", "Connection", "SQL"})
+      EXPECT_FALSE(Registry.HasPublishedProperty(C.ClassName, P)) << C.ClassName << "." << P;
+  }
+  EXPECT_FALSE(Registry.HasPublishedProperty("TBCDField", "FixedChar"));
 }
 
 }  // namespace

@@ -1,0 +1,224 @@
+#include "replace/FormAncestry.h"
+
+#include "parsing/PasParser.h"
+#include "util/StringUtils.h"
+
+namespace vkr {
+namespace {
+
+// Chains of descendant forms and frames are short; a longer one is a cycle of declarations.
+constexpr int kMaxHops = 64;
+
+// The significant tokens of a text (blanks and comments passed over), with one token of
+// look-back for a header that turned out shorter than expected.
+class TTokens {
+ public:
+  explicit TTokens(std::string_view Text) : FParser(std::string(Text)) {}
+  int Next() {
+    if (FBack) {
+      FBack = false;
+      return FCode;
+    }
+    do FCode = FParser.GetNext();
+    while (FCode == tkBlank || FCode == tkComment);
+    FText = FParser.Token();
+    return FCode;
+  }
+  void PutBack() { FBack = true; }
+  // Views into the scanner's text, which stays as it is.
+  std::string_view Token() const { return FText; }
+
+ private:
+  TPasParser FParser;
+  int FCode = tkEnd;
+  std::string_view FText;
+  bool FBack = false;
+};
+
+// Reads an object header after its keyword: "Name: Type", or "Type" alone.
+TFormHeader ReadHeader(TTokens& T, std::string_view Keyword) {
+  TFormHeader H{LowerCase(Keyword), {}, {}};
+  if (T.Next() != tkIdent) {
+    T.PutBack();
+    return H;
+  }
+  H.Name = T.Token();
+  if (T.Next() != symColon) {
+    T.PutBack();
+    H.Type = std::move(H.Name);
+    H.Name.clear();
+    return H;
+  }
+  if (T.Next() == tkIdent)
+    H.Type = T.Token();
+  else
+    T.PutBack();
+  return H;
+}
+
+// The ancestor named after "class" ("(Vcl.Forms.TForm, IFoo)" gives "TForm"), or "".
+std::string ReadAncestor(TTokens& T) {
+  int C = T.Next();
+  while (C == tkIdent && (SameText(T.Token(), "sealed") || SameText(T.Token(), "abstract")))
+    C = T.Next();
+  if (T.Token() != "(") return {};
+  std::string Parent;
+  for (C = T.Next(); C == tkIdent; C = T.Next()) {
+    Parent = T.Token();
+    if (T.Next() != symDot) break;
+  }
+  return T.Token() == ")" || T.Token() == "," ? Parent : std::string();
+}
+
+std::string KeyOf(std::span<const std::string> Names) {
+  std::string Key;
+  for (const std::string& N : Names) {
+    if (!Key.empty()) Key += '.';
+    Key += UpperCase(N);
+  }
+  return Key;
+}
+
+}  // namespace
+
+void TFormAncestry::Clear() {
+  FAncestors.clear();
+  FForms.clear();
+  FFormsByClass.clear();
+}
+
+void TFormAncestry::LearnUnit(std::string_view Text) {
+  TTokens T(Text);
+  // The last two significant tokens before the current one ("TChild" "=").
+  int Code1 = tkEnd, Code2 = tkEnd;
+  std::string_view Text1, Text2;
+  for (int C = T.Next(); C != tkEnd; C = T.Next()) {
+    if (C == tkIdent && SameText(T.Token(), "packed")) continue;
+    if (C == tkIdent && Code1 == symEquals && Code2 == tkIdent && SameText(T.Token(), "class")) {
+      const std::string Parent = ReadAncestor(T);
+      if (!Parent.empty()) {
+        auto [It, New] = FAncestors.try_emplace(UpperCase(Text2), Parent);
+        if (!New && !SameText(It->second, Parent)) It->second.clear();
+      }
+      Code1 = Code2 = tkEnd;
+      continue;
+    }
+    Code2 = Code1;
+    Text2 = Text1;
+    Code1 = C;
+    Text1 = T.Token();
+  }
+}
+
+void TFormAncestry::LearnForm(const std::string& FileName, std::string_view Text,
+                              const TIsMapped& IsMapped) {
+  for (const TFormInfo& F : FForms)
+    if (F.FileName == FileName) return;
+  TFormInfo F;
+  F.FileName = FileName;
+  TTokens T(Text);
+  std::vector<std::string> Path;  // names of the open objects below the root
+  std::vector<bool> Open;         // per open block: it put a name on Path
+  bool RootSeen = false;
+  for (int C = T.Next(); C != tkEnd; C = T.Next()) {
+    if (C == kwObject || C == kwInherited || C == kwInline) {
+      const std::string_view Keyword = T.Token();
+      TFormHeader H = ReadHeader(T, Keyword);
+      if (!RootSeen) {
+        F.Root = std::move(H);
+        RootSeen = true;
+        Open.push_back(false);
+        continue;
+      }
+      Path.push_back(H.Name);
+      // Controls and other objects of their own class are no one's ancestor object.
+      if (H.Keyword != "object" || IsMapped(H.Type))
+        F.Objects.try_emplace(KeyOf(Path), TObjectInfo{H.Keyword, H.Type});
+      Open.push_back(true);
+    } else if (C == kwItem) {
+      Open.push_back(false);
+    } else if (C == kwEnd && !Open.empty()) {
+      if (Open.back()) Path.pop_back();
+      Open.pop_back();
+    }
+  }
+  if (!RootSeen) return;
+  FFormsByClass[UpperCase(F.Root.Type)].push_back(FForms.size());
+  FForms.push_back(std::move(F));
+}
+
+TFormAncestry::TScope TFormAncestry::NextScope(std::span<const TFormHeader> Chain) const {
+  TScope S;
+  const size_t N = Chain.size();
+  // Inside a frame the object comes from the frame's form; elsewhere from the form's ancestor.
+  size_t From = 1;
+  for (size_t I = N - 1; I-- > 1;) {
+    if (SameText(Chain[I].Keyword, "inline")) {
+      S.Class = Chain[I].Type;
+      From = I + 1;
+      break;
+    }
+  }
+  if (From == 1) {
+    // Units that disagree left "": no single ancestor.
+    const auto It = FAncestors.find(UpperCase(Chain[0].Type));
+    if (It != FAncestors.end()) S.Class = It->second;
+  }
+  for (size_t I = From; I < N; ++I) S.Path.push_back(Chain[I].Name);
+  return S;
+}
+
+TAncestorAnswer TFormAncestry::Resolve(std::span<const TFormHeader> Chain,
+                                       const TIsMapped& IsMapped) const {
+  TAncestorAnswer A;
+  if (Chain.size() < 2) return A;
+  const TScope S = NextScope(Chain);
+  if (S.Class.empty()) {
+    A.AncestorClass = Chain[0].Type;
+    return A;
+  }
+  return Lookup(S, IsMapped, 0);
+}
+
+TAncestorAnswer TFormAncestry::Lookup(const TScope& Scope, const TIsMapped& IsMapped,
+                                      int Hops) const {
+  TAncestorAnswer A;
+  A.AncestorClass = Scope.Class;
+  const auto Forms = FFormsByClass.find(UpperCase(Scope.Class));
+  if (Forms == FFormsByClass.end()) {
+    A.Kind = TAncestorKind::NoForm;
+    return A;
+  }
+  if (Forms->second.size() > 1) {
+    A.Kind = TAncestorKind::Ambiguous;
+    return A;
+  }
+  const TFormInfo& G = FForms[Forms->second.front()];
+  A.AncestorForm = G.FileName;
+  A.Kind = TAncestorKind::NotConverted;
+  const auto Rec = G.Objects.find(KeyOf(Scope.Path));
+  if (Rec != G.Objects.end() && Rec->second.Keyword != "inherited") {
+    if (Rec->second.Keyword == "object" && IsMapped(Rec->second.Type))
+      A.Kind = TAncestorKind::Converted;
+    return A;
+  }
+  // Inherited there too, or not written there at all: its definition is further up.
+  if (Hops >= kMaxHops) return A;
+  std::vector<TFormHeader> Chain{G.Root};
+  for (size_t I = 0; I < Scope.Path.size(); ++I) {
+    const auto P = G.Objects.find(KeyOf(std::span(Scope.Path).first(I + 1)));
+    if (P == G.Objects.end()) {
+      Chain.push_back({{}, Scope.Path[I], {}});
+      continue;
+    }
+    // Below an object this form introduces, nothing comes from further up.
+    if (P->second.Keyword == "object" && I + 1 < Scope.Path.size()) return A;
+    Chain.push_back({P->second.Keyword, Scope.Path[I], P->second.Type});
+  }
+  const TScope Next = NextScope(Chain);
+  if (!Next.Class.empty() && Lookup(Next, IsMapped, Hops + 1).Kind == TAncestorKind::Converted)
+    A.Kind = TAncestorKind::Converted;
+  return A;
+}
+
+}  // namespace vkr

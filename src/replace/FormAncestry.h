@@ -1,0 +1,87 @@
+#pragma once
+// Visual form inheritance across the files of a run: which class each form class descends from
+// (from the units' class declarations) and which objects each form holds (from the forms'
+// object trees), so that the rewriting of a descendant form can tell whether the ancestor's
+// object behind an `inherited` object is converted in the same run.
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vkr {
+
+/// The header of one object of a form: "inherited qryItems: TIBQuery".
+struct TFormHeader {
+  std::string Keyword;  ///< "object", "inherited" or "inline" as written
+  std::string Name;     ///< the object's name
+  std::string Type;     ///< its class name
+};
+
+/// What the run knows of the ancestor of an inherited object.
+enum class TAncestorKind {
+  Converted,     ///< the ancestor's object is converted in this run
+  NotConverted,  ///< the ancestor's form is in the run, its object is not converted
+  NoForm,        ///< the ancestor class is known, but no form of the run has it as its root
+  Ambiguous,     ///< more than one form (or declaration) of the run would be the ancestor
+  Undeclared,    ///< no unit of the run declares the ancestor of the form's class
+};
+
+/// The answer for one inherited object: the kind, and the immediate ancestor it names.
+struct TAncestorAnswer {
+  TAncestorKind Kind = TAncestorKind::Undeclared;
+  std::string AncestorClass;  ///< the ancestor form (or frame) class; for Undeclared the
+                              ///< class whose ancestor is unknown
+  std::string AncestorForm;   ///< the ancestor's form file, when the run has exactly one
+};
+
+/// Class declarations of units and object trees of forms, learnt during a run.
+class TFormAncestry {
+ public:
+  /// Tells whether objects of a class are converted by the run (the class map's lookup).
+  using TIsMapped = std::function<bool(const std::string& ClassName)>;
+
+  /// Forgets everything learnt.
+  void Clear();
+  /// Learns the declarations `TChild = class(TParent ...)` of a unit's text.
+  void LearnUnit(std::string_view Text);
+  /// Learns the object tree of the form file FileName from its text (a binary form's as text):
+  /// its inherited and inline objects, and the objects of the classes IsMapped names.
+  void LearnForm(const std::string& FileName, std::string_view Text, const TIsMapped& IsMapped);
+  /// Whether anything was learnt about forms (without forms no ancestor can be found).
+  bool Empty() const { return FForms.empty(); }
+  /// Resolves the inherited object at the end of Chain (Chain[0] the form's root, then the
+  /// objects enclosing it, then the object itself) to its ancestor's object, following chains
+  /// of descendant forms and inline frames.
+  TAncestorAnswer Resolve(std::span<const TFormHeader> Chain, const TIsMapped& IsMapped) const;
+
+ private:
+  struct TObjectInfo {
+    std::string Keyword;  // lower case
+    std::string Type;
+  };
+  struct TFormInfo {
+    std::string FileName;
+    TFormHeader Root;
+    // Key: the upper-cased names from below the root to the object, joined by ".".
+    std::unordered_map<std::string, TObjectInfo> Objects;
+  };
+  // Where an inherited object's definition is looked for next.
+  struct TScope {
+    std::string Class;              // the class whose form holds it; empty: not known
+    std::vector<std::string> Path;  // its names below that form's root
+  };
+
+  TScope NextScope(std::span<const TFormHeader> Chain) const;
+  TAncestorAnswer Lookup(const TScope& Scope, const TIsMapped& IsMapped, int Hops) const;
+
+  // Upper-cased class -> its ancestor as written; "" when units disagree.
+  std::unordered_map<std::string, std::string> FAncestors;
+  std::vector<TFormInfo> FForms;
+  // Upper-cased root class -> indexes into FForms.
+  std::unordered_map<std::string, std::vector<size_t>> FFormsByClass;
+};
+
+}  // namespace vkr
