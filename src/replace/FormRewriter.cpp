@@ -13,6 +13,7 @@
 #include "replace/LogEntries.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
+#include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
 namespace vkr {
@@ -67,13 +68,26 @@ void TFormRewriter::ReadForm(std::string_view Bytes, TRCData& RC, std::string& T
   Text = ObjectBinaryToText(Bytes.substr(header.DataOffset), FileName, header.DataOffset);
 }
 
+void TFormRewriter::ReadForm(std::string&& Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
+                             bool& IsBinary, const std::string& FileName) {
+  if (IsBinaryForm(Bytes)) {
+    ReadForm(std::string_view(Bytes), RC, Text, Enc, IsBinary, FileName);
+    std::string().swap(Bytes);
+    return;
+  }
+  IsBinary = false;
+  TDecodedText decoded = DecodeText(std::move(Bytes));
+  Enc = decoded.Enc;
+  Text = std::move(decoded.Text);
+}
+
 TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::string& OutName,
                                        const TRCData& RC, bool IsBinary, Encoding Enc) {
-  FOut.reserve(Text.size() + Text.size() / 8);
-  TPasParser parser(Text);
+  FOut.reserve(Text.size() * 2 + 256);  // as in TUnitRewriter::Rewrite
+  TPasParser parser(TTextView{Text});
   // The scanner and the form parser both work on this one text; after a converted object the
   // scan resumes behind it (at FBase) rather than on a copy of the rest.
-  FText = &parser.Text();
+  FText = &Text;
   FParserHasText = false;
   if (FReport) FReport->FormFile(IsBinary);
 
@@ -143,7 +157,7 @@ void TFormRewriter::ConvertObject(TPasParser& Parser, const std::string& NewName
   const int line = FReport ? LineAt(FObjPos) : 0;
   // Comparing the whole text once per object made a large form quadratic.
   const bool Parsed = FParserHasText ? formParser.ParseAgain("<object>", pos)
-                                     : formParser.Parse(*FText, "<object>", pos);
+                                     : formParser.Parse(TTextView{*FText}, "<object>", pos);
   FParserHasText = true;
   if (Parsed) {
     ++FChanges;
@@ -175,19 +189,22 @@ TContentSum TFormRewriter::Save(const std::string& Out, const std::string& OutNa
                                 const TRCData& RC, bool IsBinary, Encoding Enc) {
   // The whole file is made before OutName is created, so a form that cannot be converted back
   // leaves no half-written file behind.
+  // A text form cannot fail to convert and is written as it stands, without a copy.
   std::string bytes;
-  if (IsBinary) {
-    bytes = WriteFormResource(RC.Name, ObjectTextToBinary(Out, OutName));
-  } else {
-    bytes = GetPreamble(Enc);
-    bytes += GetBytes(Enc, Out);
-  }
+  if (IsBinary) bytes = WriteFormResource(RC.Name, ObjectTextToBinary(Out, OutName));
   TContentSum sum;
-  if (FKeepSums) sum = SumOf(bytes);
   std::string err;
   std::unique_ptr<TWriteFile> file = FFs.CreateFile(OutName, &err);
   if (!file) throw EFCreateError("Cannot create file \"" + OutName + "\". " + err);
-  if (!file->Write(bytes, &err) || !file->Close(&err)) {
+  TContentSum* keep = FKeepSums ? &sum : nullptr;
+  bool written;
+  if (IsBinary) {
+    if (keep) *keep = SumOf(bytes);
+    written = file->Write(bytes, &err);
+  } else {
+    written = WriteEncodedText(*file, Enc, Out, keep, &err);
+  }
+  if (!written || !file->Close(&err)) {
     file->Close();
     FFs.RemoveFile(OutName);
     throw EWriteError("Cannot write file \"" + OutName + "\". " + err);
@@ -203,7 +220,7 @@ void TFormRewriter::Load(const std::string& FileName, TFormText& Form, TContentS
       throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), err.c_str()));
   }
   if (InputSum) *InputSum = SumOf(bytes);
-  ReadForm(bytes, Form.RC, Form.Text, Form.Enc, Form.IsBinary, FileName);
+  ReadForm(std::move(bytes), Form.RC, Form.Text, Form.Enc, Form.IsBinary, FileName);
   size_t nul = Form.Text.find('\0');
   if (nul != std::string::npos) Form.Text.resize(nul);
 }
@@ -219,7 +236,7 @@ std::vector<std::pair<std::string, std::string>> TFormRewriter::FindDatabases(co
   // The class name below is an identifier token of the text, so a text without it has no
   // TDatabase object, and most forms are passed over without being tokenized.
   if (Form.Text.find("TDatabase") == std::string::npos) return Found;
-  TPasParser parser(Form.Text);
+  TPasParser parser(TTextView{Form.Text});
   parser.KeepStringQuotes = false;
   TFormObject obj;
   std::string root;
