@@ -270,7 +270,7 @@ void TFormParser::LeaveNonterminal(int Kind, bool Result) {
       // Every nested object is kept, even one whose text repeats an earlier one: dropping it
       // would lose an object of the form. Backtracking never adds one twice (see note
       // [form state rollback]).
-      FNestedObjects.push_back(Text().substr(S.NestedStart - 1, E - S.NestedStart));
+      FNestedObjects.emplace_back(Text().substr(S.NestedStart - 1, E - S.NestedStart));
       S.NestedStart = 0;
       S.NestedCount = S.NestedCount + 1;
     }
@@ -278,7 +278,7 @@ void TFormParser::LeaveNonterminal(int Kind, bool Result) {
   }
   if (!Result) return;
   const int From = S.StartPos >= 1 ? S.StartPos : S.Pos;
-  std::string Captured = Text().substr(From - 1, S.Pos - From);
+  std::string Captured(Text().substr(From - 1, S.Pos - From));
   switch (static_cast<TCapture>(Kind)) {
     case TCapture::ObjName:
       if (S.NestLevel == 0) S.ObjName = std::move(Captured);
@@ -331,7 +331,7 @@ void TFormParser::ConvertCaptured(int From, const std::string& Value) {
 // match, -1 when the engine has to decide (see note [direct parsing]).
 int TFormParser::ParseObjectDirect() {
   TFormParseState& S = State();
-  const std::string& T = Text();
+  const std::string_view T = Text();
   TDirectObject& O = FDirectObject;
   switch (FDirect.ParseObject(T, S.Pos - 1, MaxDepth(), O)) {
     case TDirectResult::TooDeep:
@@ -342,7 +342,8 @@ int TFormParser::ParseObjectDirect() {
       break;
   }
   const auto Span = [&T](const TDirectSpan& Sp) {
-    return T.substr(static_cast<size_t>(Sp.Begin), static_cast<size_t>(Sp.End - Sp.Begin));
+    return std::string(
+        T.substr(static_cast<size_t>(Sp.Begin), static_cast<size_t>(Sp.End - Sp.Begin)));
   };
   S.Keyword = Span(O.Keyword);
   S.ObjName = Span(O.ObjName);
@@ -355,7 +356,7 @@ int TFormParser::ParseObjectDirect() {
       while (Start > 1 && T[Start - 2] == ' ') --Start;
       int End = E.Whole.End + 1;
       while (End > Start && End > 1 && IsDelim(T[End - 2])) --End;
-      FNestedObjects.push_back(T.substr(Start - 1, End - Start));
+      FNestedObjects.emplace_back(T.substr(Start - 1, End - Start));
       S.NestedCount = S.NestedCount + 1;
       continue;
     }

@@ -347,7 +347,20 @@ void TLL1Parser::ComputeStartSets() {
 
 bool TLL1Parser::Parse(const std::string& Text, const std::string& StartRule, int& Pos) {
   // The same text is usually parsed many times (once per object of a form file).
-  if (Text != FText) FText = Text;
+  // A caller's text of an earlier Parse may be gone: only a kept copy is compared.
+  if (!FOwnsText || Text != FOwnText) {
+    FOwnText = Text;
+    FText = FOwnText;
+    FOwnsText = true;
+  }
+  return ParseAgain(StartRule, Pos);
+}
+
+bool TLL1Parser::Parse(TTextView Text, const std::string& StartRule, int& Pos) {
+  FOwnText.clear();
+  FOwnText.shrink_to_fit();
+  FText = Text.Text;
+  FOwnsText = false;
   return ParseAgain(StartRule, Pos);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/Parser.h"
 #include "util/StringUtils.h"
 
 namespace vkr {
@@ -79,6 +80,9 @@ class TLL1Parser {
   void PrepareGrammar();
   /// Parses Text from the 1-based Pos with StartRule; on success moves Pos past the match.
   bool Parse(const std::string& Text, const std::string& StartRule, int& Pos);
+  /// Parses the caller's Text in place, without a copy: Text stays alive and unchanged for
+  /// the ParseAgain calls and the captures that follow.
+  bool Parse(TTextView Text, const std::string& StartRule, int& Pos);
   /// Parses the text of the last Parse again, from Pos: the caller knows it is unchanged,
   /// which spares comparing a whole form text once per object.
   bool ParseAgain(const std::string& StartRule, int& Pos);
@@ -88,7 +92,7 @@ class TLL1Parser {
   /// The current parse state (read-only).
   const TParseState& State() const { return *FState; }
   /// The text of the current parse, as passed to Parse.
-  const std::string& Text() const { return FText; }
+  std::string_view Text() const { return FText; }
   /// True once PrepareGrammar has run.
   bool Prepared() const { return FPrepared; }
   /// The alternatives of a rule in trial order (name ignoring case); nullptr when undefined.
@@ -138,7 +142,9 @@ class TLL1Parser {
   std::unique_ptr<TParseState> FState;
   TParseStateClass FStateClass;
   bool FPrepared = false;
-  std::string FText;
+  std::string FOwnText;    // the text when Parse was given one to keep
+  std::string_view FText;  // the text parsed: FOwnText or the caller's
+  bool FOwnsText = true;
   int FDepth = 0;
   int FMaxDepth = kDefaultMaxDepth;
   bool FDepthExceeded = false;

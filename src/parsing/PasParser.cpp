@@ -41,6 +41,14 @@ const TCharSet& TPasParser::SymbolStartChars() {
 }
 
 TPasParser::TPasParser(std::string Text) : TParser(std::move(Text)) {
+  Configure();
+}
+
+TPasParser::TPasParser(TTextView Text) : TParser(Text) {
+  Configure();
+}
+
+void TPasParser::Configure() {
   const TPasTables& t = Tables();
   SetSymbols(&t.symbols, t.symbolStart);
   SetKeywords(&t.keywords);

@@ -32,6 +32,8 @@ class TPasParser : public TParser {
  public:
   /// Creates a scanner over a copy of Text with the lossless configuration.
   explicit TPasParser(std::string Text);
+  /// Creates a scanner over the caller's Text, read in place, with the lossless configuration.
+  explicit TPasParser(TTextView Text);
 
   /// True for "!" to "/" except "$", ":" to "@", "[" "\" "]" "^" "`", and "{" "|" "}" "~".
   bool IsSymbolChar(unsigned char C) const override;
@@ -46,6 +48,9 @@ class TPasParser : public TParser {
   static const TIntValueStringList& KeywordTable();
   /// The first characters of the SymbolTable keys.
   static const TCharSet& SymbolStartChars();
+
+ private:
+  void Configure();
 };
 
 }  // namespace vkr

@@ -261,6 +261,18 @@ TDecodedText DecodeText(std::string_view Bytes) {
   return r;
 }
 
+TDecodedText DecodeText(std::string&& Bytes) {
+  TDecodedText r = DecodeText(std::string_view(Bytes).substr(0, 3));
+  if (r.Enc == Encoding::Unicode) {
+    r.Text = Utf16ToHeld(std::string_view(Bytes).substr(2));
+    std::string().swap(Bytes);
+    return r;
+  }
+  Bytes.erase(0, GetPreamble(r.Enc).size());
+  r.Text = std::move(Bytes);
+  return r;
+}
+
 std::string EncodeText(Encoding Enc, std::string_view Text) {
   std::string out(GetPreamble(Enc));
   out += GetBytes(Enc, Text);

@@ -30,6 +30,9 @@ struct TDecodedText {
 /// Detects the mark at the start of Bytes (FF FE: UTF-16LE; EF BB BF: UTF-8; anything else,
 /// FE FF included: ANSI) and converts the rest.
 TDecodedText DecodeText(std::string_view Bytes);
+/// DecodeText over bytes the caller gives up: ANSI and UTF-8 text take the bytes' own buffer
+/// (the mark cut off in place), so a huge file is not held twice.
+TDecodedText DecodeText(std::string&& Bytes);
 /// The file contents for Text in Enc: the encoding's mark followed by the converted text.
 std::string EncodeText(Encoding Enc, std::string_view Text);
 

@@ -29,7 +29,9 @@ inline bool IsLineBreak(char c) {
 
 }  // namespace
 
-TParser::TParser(std::string Text) : text_(std::move(Text)) {}
+TParser::TParser(std::string Text) : owned_(std::move(Text)), text_(owned_) {}
+
+TParser::TParser(TTextView Text) : text_(Text.Text) {}
 
 void TParser::InitParser() {
   for (int i = 0; i < 256; ++i) {
@@ -129,7 +131,14 @@ void TParser::ToBegin() {
 }
 
 void TParser::SetText(std::string Text) {
-  text_ = std::move(Text);
+  owned_ = std::move(Text);
+  text_ = owned_;
+  ToBegin();
+}
+
+void TParser::SetText(TTextView Text) {
+  owned_.clear();
+  text_ = Text.Text;
   ToBegin();
 }
 
@@ -185,7 +194,7 @@ bool TParser::MatchAt(size_t Pos, std::string_view What) const {
 size_t TParser::ScanComment(size_t Start, std::string_view Begin, std::string_view End) const {
   // An unterminated comment runs to the end of the text.
   const size_t close = text_.find(End, Start + Begin.size());
-  return close == std::string::npos ? text_.size() : close + End.size();
+  return close == std::string_view::npos ? text_.size() : close + End.size();
 }
 
 int TParser::ScanString(size_t Start, unsigned char Quote) {
@@ -214,11 +223,11 @@ int TParser::ScanString(size_t Start, unsigned char Quote) {
   }
   pos_ = p;
   if (KeepStringQuotes) {
-    token_ = std::string_view(text_).substr(Start, p - Start);
+    token_ = text_.substr(Start, p - Start);
     return tkString;
   }
   const size_t contentEnd = closed ? p - 1 : p;
-  std::string_view content = std::string_view(text_).substr(Start + 1, contentEnd - Start - 1);
+  std::string_view content = text_.substr(Start + 1, contentEnd - Start - 1);
   if (!doubled) {
     token_ = content;
     return tkString;
@@ -259,7 +268,7 @@ int TParser::Scan() {
                         {altCommentBegin_, altCommentEnd_}}) {
       if (MatchAt(start, b)) {
         pos_ = ScanComment(start, b, e);
-        token_ = std::string_view(text_).substr(start, pos_ - start);
+        token_ = text_.substr(start, pos_ - start);
         return tkComment;
       }
     }

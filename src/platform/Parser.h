@@ -24,11 +24,18 @@ constexpr int tkComment = -108;  ///< a block or line comment
 /// A set of byte values.
 using TCharSet = std::bitset<256>;
 
+/// A text a tokenizer reads in place, without a copy: the caller keeps it alive and unchanged
+/// for as long as the tokenizer and the views it hands out are used.
+struct TTextView {
+  std::string_view Text;  ///< the text read
+};
+
 /// The tokenizer base class: splits a text into tokens by character classes that subclasses
 /// define through the virtual predicates, with optional symbol and keyword tables and comment
-/// delimiters. Token texts are views into the parser's own copy of the text, valid until SetText
-/// or the parser's destruction; only a string literal read without quotes (KeepStringQuotes
-/// false) may be a view into a buffer that the next GetNext reuses.
+/// delimiters. Token texts are views into the text (the parser's own copy, or the caller's text
+/// given as a TTextView), valid until SetText or the parser's destruction; only a string literal
+/// read without quotes (KeepStringQuotes false) may be a view into a buffer that the next GetNext
+/// reuses.
 ///
 /// The predicates are asked once per byte value when the character classes are built (see
 /// InitParser), not per character scanned, so scanning costs a table look-up per byte.
@@ -36,6 +43,8 @@ class TParser {
  public:
   /// Creates a tokenizer over a copy of Text, positioned at its beginning.
   explicit TParser(std::string Text);
+  /// Creates a tokenizer over the caller's text, read in place (a huge unit is not copied).
+  explicit TParser(TTextView Text);
   virtual ~TParser() = default;
   TParser(const TParser&) = delete;
   TParser& operator=(const TParser&) = delete;
@@ -71,11 +80,13 @@ class TParser {
   size_t Pos() const { return pos_; }
   /// Replaces the text and restarts at its beginning, keeping the configuration.
   void SetText(std::string Text);
+  /// Replaces the text by the caller's, read in place, and restarts at its beginning.
+  void SetText(TTextView Text);
   /// Resumes tokenizing at offset Pos of the text (at most its length), as if the text began
   /// there; token offsets stay offsets into the whole text.
   void Seek(size_t Pos);
   /// The text being tokenized.
-  const std::string& Text() const { return text_; }
+  std::string_view Text() const { return text_; }
 
   /// When true a string token's text includes its quotes exactly as written; when false it is
   /// the literal's content with doubled quotes taken as one.
@@ -102,7 +113,8 @@ class TParser {
   int ScanString(size_t Start, unsigned char Quote);
   int KeywordCode(std::string_view Ident) const;
 
-  std::string text_;
+  std::string owned_;      // the text when the parser holds its own copy
+  std::string_view text_;  // the text tokenized: owned_ or the caller's
   std::string_view token_;
   std::string unquoted_;  // content of a string literal read without quotes
   size_t pos_ = 0;

@@ -73,12 +73,25 @@ void TFormRewriter::ReadForm(std::string_view Bytes, TRCData& RC, std::string& T
   Text = ObjectBinaryToText(Bytes.substr(header.DataOffset), FileName, header.DataOffset);
 }
 
+void TFormRewriter::ReadForm(std::string&& Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
+                             bool& IsBinary, const std::string& FileName) {
+  if (IsBinaryForm(Bytes)) {
+    ReadForm(std::string_view(Bytes), RC, Text, Enc, IsBinary, FileName);
+    std::string().swap(Bytes);
+    return;
+  }
+  IsBinary = false;
+  TDecodedText decoded = DecodeText(std::move(Bytes));
+  Enc = decoded.Enc;
+  Text = std::move(decoded.Text);
+}
+
 TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::string& OutName,
                                        const TRCData& RC, bool IsBinary, Encoding Enc) {
-  FOut.reserve(Text.size() + Text.size() / 8);
+  FOut.reserve(Text.size() * 2 + 256);  // as in TUnitRewriter::Rewrite
   if (FReport) FReport->FormFile(IsBinary);
-  TPasParser parser(Text);
-  Walk(parser);
+  TPasParser parser(TTextView{Text});
+  Walk(parser, Text);
 
   FOwner.NoteRewritten(FOwner.CurrentFile(), true, Text,
                        FChanges > 0 ? std::string_view(FOut) : std::string_view(Text));
@@ -96,10 +109,10 @@ TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::strin
   return outcome;
 }
 
-void TFormRewriter::Walk(TPasParser& Parser) {
+void TFormRewriter::Walk(TPasParser& Parser, const std::string& Text) {
   // The scanner and the form parser both work on this one text; after a converted object the
   // scan resumes behind it (at FBase) rather than on a copy of the rest.
-  FText = &Parser.Text();
+  FText = &Text;
   FParserHasText = false;
   for (int code = Parser.GetNext(); code != tkEnd; code = Parser.GetNext()) {
     const std::string_view token = Parser.Token();
@@ -204,7 +217,7 @@ void TFormRewriter::ConvertObject(TPasParser& Parser, const std::string& NewName
   const int line = FReport ? LineAt(FObjPos) : 0;
   // Comparing the whole text once per object made a large form quadratic.
   const bool Parsed = FParserHasText ? formParser.ParseAgain("<object>", pos)
-                                     : formParser.Parse(*FText, "<object>", pos);
+                                     : formParser.Parse(TTextView{*FText}, "<object>", pos);
   FParserHasText = true;
   if (Parsed) {
     ++FChanges;
@@ -254,8 +267,8 @@ void TFormRewriter::ConvertNested(const std::vector<std::string>& Nested) {
                       FChain.begin() + static_cast<std::ptrdiff_t>(std::min(
                                            FChain.size(), static_cast<size_t>(FDepth + 1))));
     sub.FLinesBefore = LineAt(origin) - 1;
-    scanner.SetText(n);
-    sub.Walk(scanner);
+    scanner.SetText(TTextView{n});
+    sub.Walk(scanner, n);
     FChanges += sub.FChanges;
     FWarnings.insert(FWarnings.end(), sub.FWarnings.begin(), sub.FWarnings.end());
     FManualWork.insert(FManualWork.end(), sub.FManualWork.begin(), sub.FManualWork.end());
@@ -279,19 +292,22 @@ TContentSum TFormRewriter::Save(const std::string& Out, const std::string& OutNa
                                 const TRCData& RC, bool IsBinary, Encoding Enc) {
   // The whole file is made before OutName is created, so a form that cannot be converted back
   // leaves no half-written file behind.
+  // A text form cannot fail to convert and is written as it stands, without a copy.
   std::string bytes;
-  if (IsBinary) {
-    bytes = WriteFormResource(RC.Name, ObjectTextToBinary(Out, OutName));
-  } else {
-    bytes = GetPreamble(Enc);
-    bytes += GetBytes(Enc, Out);
-  }
+  if (IsBinary) bytes = WriteFormResource(RC.Name, ObjectTextToBinary(Out, OutName));
   TContentSum sum;
-  if (FKeepSums) sum = SumOf(bytes);
   std::string err;
   std::unique_ptr<TWriteFile> file = FFs.CreateFile(OutName, &err);
   if (!file) throw EFCreateError("Cannot create file \"" + OutName + "\". " + err);
-  if (!file->Write(bytes, &err) || !file->Close(&err)) {
+  TContentSum* keep = FKeepSums ? &sum : nullptr;
+  bool written;
+  if (IsBinary) {
+    if (keep) *keep = SumOf(bytes);
+    written = file->Write(bytes, &err);
+  } else {
+    written = WriteEncodedText(*file, Enc, Out, keep, &err);
+  }
+  if (!written || !file->Close(&err)) {
     file->Close();
     FFs.RemoveFile(OutName);
     throw EWriteError("Cannot write file \"" + OutName + "\". " + err);
@@ -307,7 +323,7 @@ void TFormRewriter::Load(const std::string& FileName, TFormText& Form, TContentS
       throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), err.c_str()));
   }
   if (InputSum) *InputSum = SumOf(bytes);
-  ReadForm(bytes, Form.RC, Form.Text, Form.Enc, Form.IsBinary, FileName);
+  ReadForm(std::move(bytes), Form.RC, Form.Text, Form.Enc, Form.IsBinary, FileName);
   size_t nul = Form.Text.find('\0');
   if (nul != std::string::npos) Form.Text.resize(nul);
 }
@@ -323,7 +339,7 @@ std::vector<std::pair<std::string, std::string>> TFormRewriter::FindDatabases(co
   // The class name below is an identifier token of the text, so a text without it has no
   // TDatabase object, and most forms are passed over without being tokenized.
   if (Form.Text.find("TDatabase") == std::string::npos) return Found;
-  TPasParser parser(Form.Text);
+  TPasParser parser(TTextView{Form.Text});
   parser.KeepStringQuotes = false;
   TFormObject obj;
   std::string root;

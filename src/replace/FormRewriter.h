@@ -61,6 +61,9 @@ class TFormRewriter {
   /// naming FileName, for a malformed binary form.
   static void ReadForm(std::string_view Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
                        bool& IsBinary, const std::string& FileName = {});
+  /// ReadForm over bytes the caller gives up: released once turned into text.
+  static void ReadForm(std::string&& Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
+                       bool& IsBinary, const std::string& FileName = {});
   /// Reads the form file FileName (a step "read" of the run) into Form; InputSum, when given,
   /// gets the sum of its bytes. Raises EFOpenError or EStreamError.
   void Load(const std::string& FileName, TFormText& Form, TContentSum* InputSum);
@@ -82,7 +85,7 @@ class TFormRewriter {
                                                                         bool WithInherited);
 
  private:
-  void Walk(TPasParser& Parser);
+  void Walk(TPasParser& Parser, const std::string& Text);
   void OnHeader(TPasParser& Parser, std::string_view Keyword);
   bool OnIdent(TPasParser& Parser, std::string_view Token);
   bool InheritedConverted();

@@ -75,12 +75,12 @@ void TImpactScan::Run() {
     std::string Text;
     Encoding Enc{};
     if (!F.IsForm) {
-      TComponentReplacer::ReadText(Bytes, Enc, Text);
+      TComponentReplacer::ReadText(std::move(Bytes), Enc, Text);
       ScanUnit(F.FileName, Text);
     } else {
       TRCData RC;
       bool IsBinary = false;
-      TComponentReplacer::ReadForm(Bytes, RC, Text, Enc, IsBinary, F.FileName);
+      TComponentReplacer::ReadForm(std::move(Bytes), RC, Text, Enc, IsBinary, F.FileName);
       const size_t Nul = Text.find('\0');
       if (Nul != std::string::npos) Text.resize(Nul);
       ScanForm(F.FileName, Text);
@@ -101,7 +101,7 @@ void TImpactScan::Run() {
 
 void TImpactScan::ScanUnit(const std::string& FileName, const std::string& Text) {
   if (!FBDE) return;
-  TPasParser Parser(Text);
+  TPasParser Parser(TTextView{Text});
   int Line = 1;
   int Prev = tkEnd;  // the last token that is no blank and no comment
   bool InUses = false;
@@ -146,7 +146,7 @@ void TImpactScan::ScanForm(const std::string& FileName, const std::string& Text)
   // Objects the grammar could not read come from the run's own attempt (see CheckAliases);
   // batch moves are read here, since they are no class the conversion maps.
   if (!FBDE) return;
-  TPasParser Parser(Text);
+  TPasParser Parser(TTextView{Text});
   int Line = 1;
   int ObjectLine = 0;
   int Expect = 0;  // 1: the object's name comes next, 2: its class

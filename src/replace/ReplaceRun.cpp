@@ -341,12 +341,13 @@ void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& Ou
   std::string Text;
   Encoding Enc{};
   if (IsUnitExt(FileName)) {
-    TComponentReplacer::ReadText(Bytes, Enc, Text);
+    TComponentReplacer::ReadText(std::move(Bytes), Enc, Text);
     if (FR.Completing()) FR.FAncestry.LearnUnit(Text);
     FR.RewriteUnit(Text, FileName, Enc, OutName);
   } else {
     TFormText Form;
-    TComponentReplacer::ReadForm(Bytes, Form.RC, Form.Text, Form.Enc, Form.IsBinary, FileName);
+    TComponentReplacer::ReadForm(std::move(Bytes), Form.RC, Form.Text, Form.Enc, Form.IsBinary,
+                                 FileName);
     std::size_t Nul = Form.Text.find('\0');
     if (Nul != std::string::npos) Form.Text.resize(Nul);
     FR.RewriteForm(Form.Text, OutName, Form.RC, Form.IsBinary, Form.Enc);

@@ -132,6 +132,10 @@ class TComponentReplacer {
   static void ReadText(std::string_view Bytes, Encoding& Enc, std::string& Text) {
     TUnitRewriter::ReadText(Bytes, Enc, Text);
   }
+  /// ReadText over bytes the caller gives up, whose buffer becomes the text where it can.
+  static void ReadText(std::string&& Bytes, Encoding& Enc, std::string& Text) {
+    TUnitRewriter::ReadText(std::move(Bytes), Enc, Text);
+  }
   /// Rewrites the Pascal source Text of FileName into OutName in Enc: mapped class names
   /// replaced, the uses addition made, form files of resource directives appended to Files().
   /// Logs the count; OutName is kept (and counted in ChangedFiles) only when it differs.
@@ -149,6 +153,11 @@ class TComponentReplacer {
   static void ReadForm(std::string_view Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
                        bool& IsBinary, const std::string& FileName = {}) {
     TFormRewriter::ReadForm(Bytes, RC, Text, Enc, IsBinary, FileName);
+  }
+  /// ReadForm over bytes the caller gives up: released once turned into text.
+  static void ReadForm(std::string&& Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
+                       bool& IsBinary, const std::string& FileName = {}) {
+    TFormRewriter::ReadForm(std::move(Bytes), RC, Text, Enc, IsBinary, FileName);
   }
   /// Reads the form file FileName (a step "read" of the run) into Form with ReadForm; raises
   /// EFOpenError when it cannot be read and EStreamError for a malformed binary form.

@@ -102,6 +102,12 @@ void TUnitRewriter::ReadText(std::string_view Bytes, Encoding& Enc, std::string&
   Text = std::move(decoded.Text);
 }
 
+void TUnitRewriter::ReadText(std::string&& Bytes, Encoding& Enc, std::string& Text) {
+  TDecodedText decoded = DecodeText(std::move(Bytes));
+  Enc = decoded.Enc;
+  Text = std::move(decoded.Text);
+}
+
 void TUnitRewriter::ProcessComment(std::string& Token, const std::string& FileName, int& Changes,
                                    int Line) {
   const std::string U = UpperCase(Token);
@@ -139,12 +145,14 @@ void TUnitRewriter::ProcessComment(std::string& Token, const std::string& FileNa
 
 TRewriteOutcome TUnitRewriter::Rewrite(const std::string& Text, const std::string& FileName,
                                        Encoding Enc, const std::string& OutName) {
-  TPasParser parser(Text);
+  TPasParser parser(TTextView{Text});
   std::string err;
   std::unique_ptr<TWriteFile> file = FFs.CreateFile(OutName, &err);
   if (!file) throw EFCreateError("Cannot create file \"" + OutName + "\". " + err);
   FAdditionUnits = SplitUnitList(FOwner.UsesAddition());
-  FOut.reserve(Text.size() + Text.size() / 16);
+  // Room the output will not outgrow: a huge unit is then never copied by a growing buffer,
+  // and pages not written take no memory.
+  FOut.reserve(Text.size() * 2 + 256);
   TRewriteOutcome outcome;
   try {
     TToken tok;
@@ -351,11 +359,9 @@ void TUnitRewriter::CompleteUnit(const std::string& FileName, TRewriteOutcome& O
 
 void TUnitRewriter::WriteOutput(TWriteFile& File, Encoding Enc, const std::string& OutName,
                                 TRewriteOutcome& Outcome) {
-  std::string bytes(GetPreamble(Enc));
-  bytes += GetBytes(Enc, FOut);
-  if (FKeepSums) Outcome.Sum = SumOf(bytes);
   std::string err;
-  if (!File.Write(bytes, &err) || !File.Close(&err))
+  if (!WriteEncodedText(File, Enc, FOut, FKeepSums ? &Outcome.Sum : nullptr, &err) ||
+      !File.Close(&err))
     throw EWriteError("Cannot write file \"" + OutName + "\". " + err);
 }
 

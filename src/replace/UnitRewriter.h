@@ -53,6 +53,8 @@ class TUnitRewriter {
   /// Reads Bytes as text: the encoding from the byte-order mark, the text as 8-bit text
   /// (UTF-16LE as UTF-8) without the mark.
   static void ReadText(std::string_view Bytes, Encoding& Enc, std::string& Text);
+  /// ReadText over bytes the caller gives up, whose buffer becomes the text where it can.
+  static void ReadText(std::string&& Bytes, Encoding& Enc, std::string& Text);
 
  private:
   struct TToken {

@@ -116,8 +116,7 @@ class TCompleter {
 };
 
 void TCompleter::Tokenize() {
-  TPasParser Parser{std::string(FText)};
-  // The scanner keeps its own copy; the views here point into FText at the same offsets.
+  TPasParser Parser{TTextView{FText}};
   size_t Offset = 0;
   int Line = 1;
   for (int Code = Parser.GetNext();; Code = Parser.GetNext()) {

@@ -6,9 +6,13 @@
 namespace vkr {
 
 TContentSum SumOf(std::string_view Bytes) {
-  std::uint64_t H = 14695981039346656037ull;
-  for (char C : Bytes) H = (H ^ static_cast<unsigned char>(C)) * 1099511628211ull;
-  return {Bytes.size(), H};
+  return SumOn({0, 14695981039346656037ull}, Bytes);
+}
+
+TContentSum SumOn(TContentSum Sum, std::string_view More) {
+  std::uint64_t H = Sum.Hash;
+  for (char C : More) H = (H ^ static_cast<unsigned char>(C)) * 1099511628211ull;
+  return {Sum.Size + More.size(), H};
 }
 
 std::string TContentSum::ToString() const {

@@ -23,5 +23,7 @@ struct TContentSum {
 
 /// The sum of Bytes.
 TContentSum SumOf(std::string_view Bytes);
+/// The sum of the bytes Sum was taken over followed by More (SumOf of A then B in pieces).
+TContentSum SumOn(TContentSum Sum, std::string_view More);
 
 }  // namespace vkr

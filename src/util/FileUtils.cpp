@@ -292,4 +292,16 @@ std::string ExtractRelativePath(const std::string& Base, const std::string& Dest
   return Result + ExtractFileName(Dest, Rules);
 }
 
+bool WriteEncodedText(TWriteFile& File, Encoding Enc, std::string_view Text, TContentSum* Sum,
+                      std::string* Err) {
+  std::string converted;
+  if (Enc == Encoding::Unicode) {
+    converted = GetBytes(Enc, Text);
+    Text = converted;
+  }
+  const std::string_view mark = GetPreamble(Enc);
+  if (Sum) *Sum = SumOn(SumOf(mark), Text);
+  return (mark.empty() || File.Write(mark, Err)) && File.Write(Text, Err);
+}
+
 }  // namespace vkr

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Encoding.h"
 #include "platform/FileSystem.h"
+#include "util/ContentSum.h"
 
 namespace vkr {
 
@@ -55,6 +57,10 @@ bool DeleteDir(const std::string& Dir, const TPathRules& Rules = NativePathRules
 /// The name of the backup copy: the extension ".pas" becomes ".~pas"; none becomes ".~".
 std::string GetBackupFileName(const std::string& FileName,
                               const TPathRules& Rules = NativePathRules());
+/// Writes Text to File in Enc: the encoding's mark, then the text (ANSI and UTF-8 text as it
+/// stands, without a copy); Sum, when given, gets the sum of the bytes written. False with Err.
+bool WriteEncodedText(TWriteFile& File, Encoding Enc, std::string_view Text, TContentSum* Sum,
+                      std::string* Err);
 
 /// The entry of Entries named Name: the exact name first, else the first in byte order that
 /// equals it without regard to letter case; folders count only with Folders. Empty for none.

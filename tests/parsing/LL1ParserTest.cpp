@@ -268,5 +268,25 @@ TEST(LL1ParserParse, DeepTextWithinDefaultBoundDoesNotOverflow) {
   EXPECT_EQ(ParseEnd(Nest, TooDeep, "<p>"), 0);
 }
 
+// A text parsed in place may be gone by the next Parse: a later Parse of a text with the same
+// bytes must take its own copy instead of comparing with (or reading) the one that is gone.
+TEST(LL1ParserText, ParsesTheCallersTextInPlaceAndForgetsIt) {
+  auto Parser = MakeParser({"<w>-<*char><*chars_or_digits>|<*char>"});
+  int Pos = 1;
+  {
+    const std::string Gone = "abc def";
+    ASSERT_TRUE(Parser->Parse(TTextView{Gone}, "<w>", Pos));
+    EXPECT_EQ(Pos, 4);
+    EXPECT_EQ(Parser->Text().data(), Gone.data());
+    Pos = 5;
+    ASSERT_TRUE(Parser->ParseAgain("<w>", Pos));
+    EXPECT_EQ(Pos, 8);
+  }
+  const std::string Same = "abc def";
+  EXPECT_EQ(ParseEnd(*Parser, Same, "<w>"), 4);
+  EXPECT_NE(Parser->Text().data(), Same.data());  // a copy of its own
+  EXPECT_EQ(Parser->Text(), Same);
+}
+
 }  // namespace
 }  // namespace vkr

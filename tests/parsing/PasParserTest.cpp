@@ -169,5 +169,30 @@ TEST(PasParser, PrevPosCountsFromTheCurrentText) {
   EXPECT_EQ(p.PrevPos(), 2u);
 }
 
+// A scanner over the caller's text must tokenize exactly as over its own copy, and its tokens
+// must point into the caller's buffer: a huge unit is then held once, not twice.
+TEST(PasParser, ReadsTheCallersTextInPlace) {
+  const std::string text =
+      "unit A; { c } uses DBTables;\r\n  Q: TQuery; s := 'it''s'; (* x *) // y\r\nend.";
+  const Tokens copied = Scan(text);
+  TPasParser p(TTextView{text});
+  Tokens viewed;
+  for (int code = p.GetNext(); code != tkEnd; code = p.GetNext()) {
+    ASSERT_GE(p.Token().data(), text.data());
+    ASSERT_LE(p.Token().data() + p.Token().size(), text.data() + text.size());
+    viewed.emplace_back(code, std::string(p.Token()));
+  }
+  EXPECT_EQ(viewed, copied);
+  EXPECT_EQ(p.Text().data(), text.data());
+
+  // Owned text again after a view, and a view after owned text.
+  p.SetText(std::string("x y"));
+  EXPECT_EQ(p.GetNext(), tkIdent);
+  EXPECT_EQ(p.Token(), "x");
+  p.SetText(TTextView{text});
+  EXPECT_EQ(p.GetNext(), tkIdent);
+  EXPECT_EQ(p.Token().data(), text.data());
+}
+
 }  // namespace
 }  // namespace vkr

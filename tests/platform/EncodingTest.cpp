@@ -174,5 +174,34 @@ TEST(Encoding, AnsiCodePageDecidesTextThatIsNotUtf8) {
   }
 }
 
+// Decoding bytes the caller gives up gives the same text as decoding a view of them; ANSI and
+// UTF-8 text keep the bytes' buffer, so a huge file is never held twice.
+TEST(Encoding, DecodingGivenUpBytesReusesTheirBuffer) {
+  struct Case {
+    std::string Bytes;
+    Encoding Enc;
+    bool SameBuffer;
+  };
+  const std::string Long(100, 'x');  // past the small-string buffer
+  const Case Cases[] = {
+      {"unit A; \xE9" + Long, Encoding::Default, true},
+      {"\xEF\xBB\xBFunit \xC3\xA9" + Long, Encoding::UTF8, true},
+      {"\xFF\xFE" + Units({'u', 0xE9, 0xD83D, 0xDE00, 0xDC00}) + "z", Encoding::Unicode, false},
+      {"", Encoding::Default, false},
+      {"\xEF\xBB", Encoding::Default, false},
+  };
+  for (const Case& C : Cases) {
+    const TDecodedText Expected = DecodeText(std::string_view(C.Bytes));
+    std::string Given = C.Bytes;
+    const char* Buffer = Given.data();
+    const TDecodedText Got = DecodeText(std::move(Given));
+    EXPECT_EQ(Got.Enc, C.Enc) << C.Bytes;
+    EXPECT_EQ(Got.Text, Expected.Text) << C.Bytes;
+    if (C.SameBuffer) {
+      EXPECT_EQ(Got.Text.data(), Buffer) << C.Bytes;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vkr

@@ -374,5 +374,25 @@ TEST_F(DiskTree, DeleteDirDoesNotFollowLinksOutOfTheTree) {
   EXPECT_FALSE(DeleteDir("")) << "an empty name would address the current folder";
 }
 
+// The text written in place is the file EncodeText makes, and its sum is the sum of those bytes
+// (the sum taken in two pieces, mark and text, equals the sum of the whole).
+TEST(FileUtils, WriteEncodedTextWritesTheMarkAndTheText) {
+  const std::string Text = "unit A; // \xC3\xA9 \xF0\x9F\x98\x80\r\nend.";
+  for (Encoding Enc : {Encoding::Default, Encoding::UTF8, Encoding::Unicode}) {
+    TMemFileSystem Fs;
+    std::unique_ptr<TWriteFile> File = Fs.CreateFile("/out.pas");
+    ASSERT_TRUE(File);
+    TContentSum Sum;
+    std::string Err;
+    ASSERT_TRUE(WriteEncodedText(*File, Enc, Text, &Sum, &Err)) << Err;
+    ASSERT_TRUE(File->Close(&Err)) << Err;
+    const std::string Bytes = Fs.Contents("/out.pas");
+    EXPECT_EQ(Bytes, EncodeText(Enc, Text));
+    EXPECT_EQ(Sum, SumOf(Bytes));
+  }
+  EXPECT_EQ(SumOn(SumOf("ab"), "cd"), SumOf("abcd"));
+  EXPECT_EQ(SumOn(SumOf(""), ""), SumOf(""));
+}
+
 }  // namespace
 }  // namespace vkr
