@@ -86,8 +86,8 @@ ExitCode RunVerify(const TVerifyOptions& o) {
       std::cout << VerifyToJson(Findings, Ibx ? "IBX" : "BDE", Verifier.FileCount(), Base);
     } else {
       std::cout << "Verify: " << (Ibx ? "IBX" : "BDE") << " conversion of "
-                << (IsDir ? "folder " : "project ") << P.string() << ", "
-                << Verifier.FileCount() << " file(s) checked\n"
+                << (IsDir ? "folder " : "project ") << P.string() << ", " << Verifier.FileCount()
+                << " file(s) checked\n"
                 << VerifyToText(Findings, Base);
     }
     return Findings.empty() ? ExitCode::Ok : ExitCode::ManualWork;

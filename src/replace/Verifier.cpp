@@ -150,8 +150,8 @@ std::string TTreeCheck::InlineClass(const TFormFacts& F, size_t Index) const {
 }
 
 // The class that Owner or one of its ancestors declares for Field; empty when none does.
-std::string TTreeCheck::FieldClass(const std::string& Owner, const std::string& Field,
-                                   size_t Form, std::string& DeclaredBy) const {
+std::string TTreeCheck::FieldClass(const std::string& Owner, const std::string& Field, size_t Form,
+                                   std::string& DeclaredBy) const {
   const TClassDecl* D = FindDecl(Owner, Form);
   for (int Depth = 0; D && Depth < 64; ++Depth) {
     for (const auto& [Name, Class] : D->Fields) {
@@ -240,21 +240,21 @@ std::string VerifySummaryLine(const std::vector<TVerifyFinding>& Findings) {
 }
 
 std::string VerifyToText(const std::vector<TVerifyFinding>& Findings, const std::string& Base) {
-  if (Findings.empty()) return "Nothing found that would keep the application from building or loading.\n";
+  if (Findings.empty())
+    return "Nothing found that would keep the application from building or loading.\n";
   std::string T = std::to_string(Findings.size()) +
                   " place(s) would keep the application from building or loading:\n";
   for (const TVerifyFinding& F : Findings)
-    T += "  " + ShownPath(F.FileName, Base) + ":" + std::to_string(F.Line) + ": " + F.Kind +
-         ": " + F.Text + "\n";
+    T += "  " + ShownPath(F.FileName, Base) + ":" + std::to_string(F.Line) + ": " + F.Kind + ": " +
+         F.Text + "\n";
   return T;
 }
 
 std::string VerifyToJson(const std::vector<TVerifyFinding>& Findings, const std::string& Mode,
                          size_t FileCount, const std::string& Base) {
-  std::string J = "{\n  \"mode\": " + JsonString(Mode) +
-                  ",\n  \"files\": " + std::to_string(FileCount) +
-                  ",\n  \"problems\": " + (Findings.empty() ? "false" : "true") +
-                  ",\n  \"findings\": [";
+  std::string J =
+      "{\n  \"mode\": " + JsonString(Mode) + ",\n  \"files\": " + std::to_string(FileCount) +
+      ",\n  \"problems\": " + (Findings.empty() ? "false" : "true") + ",\n  \"findings\": [";
   bool First = true;
   for (const TVerifyFinding& F : Findings) {
     J += First ? "\n    " : ",\n    ";

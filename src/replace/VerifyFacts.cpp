@@ -238,8 +238,8 @@ std::string ResourceForm(std::string_view Comment, const std::string& FileName) 
   size_t Start = Dot;
   while (Start > 0 && IsNameChar(Comment[Start - 1])) --Start;
   if (Start == Dot) return {};
-  return JoinPath(ExtractFileDir(FileName),
-                  std::string(Comment.substr(Start, Dot - Start)) + std::string(Comment.substr(Dot, 4)));
+  return JoinPath(ExtractFileDir(FileName), std::string(Comment.substr(Start, Dot - Start)) +
+                                                std::string(Comment.substr(Dot, 4)));
 }
 
 TUnitFacts ReadUnitFacts(const std::string& FileName, const std::string& Text,

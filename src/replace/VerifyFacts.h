@@ -51,11 +51,11 @@ struct TUnitFacts {
 
 /// One object of a form file.
 struct TFormObjectFacts {
-  std::string Keyword;    ///< "object", "inherited" or "inline", lower case
-  std::string Name;       ///< empty for an object without a name
-  std::string ClassName;  ///< as written
-  int Line = 0;           ///< 1-based line of its header
-  int Parent = -1;        ///< index of the object it is nested in; -1 for the root
+  std::string Keyword;         ///< "object", "inherited" or "inline", lower case
+  std::string Name;            ///< empty for an object without a name
+  std::string ClassName;       ///< as written
+  int Line = 0;                ///< 1-based line of its header
+  int Parent = -1;             ///< index of the object it is nested in; -1 for the root
   bool HasConnection = false;  ///< it sets a Connection property itself
 };
 

@@ -26,8 +26,8 @@ std::string ReadBytes(const std::string& FileName) {
 
 }  // namespace
 
-void TVerifyTree::ListFolder(const std::string& Dir, bool Recurse,
-                             std::vector<std::string>& Units, std::vector<std::string>& Forms) {
+void TVerifyTree::ListFolder(const std::string& Dir, bool Recurse, std::vector<std::string>& Units,
+                             std::vector<std::string>& Forms) {
   std::vector<TDirEntry> Entries;
   if (!FileSystem().ListDir(Dir, Entries)) return;
   // Listing order is the file system's; sorted, the findings come in the same order anywhere.
