@@ -135,21 +135,25 @@ void TImpactScan::ScanUnit(const std::string& FileName, const std::string& Text)
   bool EngineErrorNamed = false;
   bool ApiNamed = false;  // the uses clauses name a unit of the BDE's interface
   std::string UsesName;   // the last name read in a uses clause, whole unless a "." follows
+  int UsesLine = 0;
   std::vector<int> ErrorsAccess;
   std::vector<std::pair<int, std::string>> DbiNames;
   for (int Code = Parser.GetNext(); Code != tkEnd; Code = Parser.GetNext()) {
     const std::string_view Tok = Parser.Token();
     if (Code != tkBlank && Code != tkComment && !UsesName.empty()) {
+      // "Bde.DBTables" names DBTables: "Bde" is a prefix there, no unit.
+      if (Code != symDot && SameText(UsesName, "BDE"))
+        Add(FileName, UsesLine, "bde-unit", UsesName, res::SScanBdeUnit);
       ApiNamed = ApiNamed || (Code != symDot && IsApiUnit(UsesName));
       UsesName.clear();
     }
     if (Code == tkIdent) {
       const std::string Name(Tok);
       const bool Member = Prev == symDot;
-      if (InUses) UsesName = Name;
-      if (InUses && SameText(Name, "BDE")) {
-        Add(FileName, Line, "bde-unit", Name, res::SScanBdeUnit);
-      } else if (!InUses && !Member && Name.size() > 3 && SameText(Name.substr(0, 3), "Dbi")) {
+      if (InUses) {
+        UsesName = Name;
+        UsesLine = Line;
+      } else if (!Member && Name.size() > 3 && SameText(Name.substr(0, 3), "Dbi")) {
         DbiNames.emplace_back(Line, Name);
       } else if (SameText(Name, "TSession") ||
                  (!Member && (SameText(Name, "Session") || SameText(Name, "Sessions")))) {

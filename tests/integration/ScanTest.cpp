@@ -69,6 +69,27 @@ TEST_F(Scan, AFolderConversionLosesAliasesThatTheProjectResolves) {
       << Out;
 }
 
+TEST_F(Scan, DbiNamesAreBdeCallsOnlyWhereTheUsesNameTheBdeInterface) {
+  const fs::path App = W.CopyIn(fs::path(VKR_FIXTURES_DIR) / "scan" / "dbi", "app");
+  ASSERT_EQ(Run("scan --classic " + Q(App)), 3) << Err;
+  // DBImporte and dbiPrecoTabelado are the application's own: "Bde." is a prefix there.
+  EXPECT_NE(Out.find("Needs manual work: 1 place(s)\n  Api.pas:12: bde-api: DbiGetSysVersion\n"),
+            std::string::npos)
+      << Out;
+}
+
+TEST_F(Scan, ReportsWhatTheConversionWouldLeaveBehind) {
+  const fs::path App = W.CopyIn(Examples() / "ibx-inventory", "app");
+  ASSERT_EQ(Run("scan --classic --from ibx " + Q(App / "Inventory.dpr")), 3) << Err;
+  EXPECT_NE(Out.find("  StockMain.pas:12: missing-uses: TVKRQuery is named, but no uses clause "
+                     "names VKR\n      The converted unit would not compile"),
+            std::string::npos)
+      << Out;
+  EXPECT_NE(Out.find("  InvData.dfm:52: source-class: object dsItemsDESCRIPTION: TIBStringField"),
+            std::string::npos)
+      << Out;
+}
+
 TEST_F(Scan, CleanFolderExitsZeroAndBadPathsAreErrors) {
   const fs::path App = W.CopyIn(fs::path(VKR_FIXTURES_DIR) / "scan" / "clean", "app");
   ASSERT_EQ(Run("scan --classic " + Q(App)), 0) << Err;
