@@ -53,6 +53,7 @@ void TImpactScan::Run() {
   // What the conversion will do comes from the conversion itself, run into a temporary folder;
   // what it would leave behind from the checks of its output.
   TVerifier Verify(FReplacer);
+  Verify.UseLinesBefore(true);
   {
     TRewriteSinkScope VerifyScope(FReplacer, Verify);
     FReplacer.SetDryRun(true);

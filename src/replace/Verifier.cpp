@@ -202,8 +202,10 @@ void TVerifier::AddForm(const std::string& FileName, const std::string& Text) {
   FOrder.push_back(FileName);
 }
 
-void TVerifier::Rewritten(const std::string& FileName, bool IsForm, std::string_view,
+void TVerifier::Rewritten(const std::string& FileName, bool IsForm, std::string_view Before,
                           std::string_view After) {
+  if (FLinesBefore)
+    FLineMaps[FileName] = IsForm ? FormLineMap(Before, After) : UnitLineMap(Before, After, FMode);
   if (IsForm)
     AddForm(FileName, std::string(After));
   else
@@ -213,6 +215,10 @@ void TVerifier::Rewritten(const std::string& FileName, bool IsForm, std::string_
 std::vector<TVerifyFinding> TVerifier::Evaluate() const {
   std::vector<TVerifyFinding> Out;
   TTreeCheck(FMode, FUnits, FForms).Run(Out);
+  for (TVerifyFinding& F : Out) {
+    const auto It = FLineMaps.find(F.FileName);
+    if (It != FLineMaps.end()) F.Line = MapLine(It->second, F.Line);
+  }
   std::map<std::string, size_t> Order;
   for (const std::string& F : FOrder) Order.emplace(F, Order.size());
   std::stable_sort(Out.begin(), Out.end(), [&](const TVerifyFinding& A, const TVerifyFinding& B) {

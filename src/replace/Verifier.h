@@ -5,10 +5,12 @@
 // properties live in its ancestor's form. It is a rewrite sink too, so that a run (convert,
 // scan) checks its own output without reading the tree again.
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "replace/LineMap.h"
 #include "replace/ReplaceResult.h"
 #include "replace/VerifyFacts.h"
 
@@ -39,6 +41,10 @@ class TVerifier : public TRewriteSink {
   void Rewritten(const std::string& FileName, bool IsForm, std::string_view Before,
                  std::string_view After) override;
 
+  /// Findings in files taken through Rewritten get the lines of the text before the rewriting
+  /// (a scan shows the files as they are), from the next file on.
+  void UseLinesBefore(bool Use) { FLinesBefore = Use; }
+
   /// Checks everything taken so far; the findings by file in the order taken, then by line.
   std::vector<TVerifyFinding> Evaluate() const;
   /// Number of files taken.
@@ -51,6 +57,8 @@ class TVerifier : public TRewriteSink {
   std::vector<TUnitFacts> FUnits;
   std::vector<TFormFacts> FForms;
   std::vector<std::string> FOrder;  // file names in the order taken
+  bool FLinesBefore = false;
+  std::map<std::string, TLineMap> FLineMaps;  // by file name, with UseLinesBefore
 };
 
 /// Adds a rewrite sink to a replacer for the life of the scope.

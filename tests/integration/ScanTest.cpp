@@ -85,7 +85,7 @@ TEST_F(Scan, ReportsWhatTheConversionWouldLeaveBehind) {
                      "names VKR\n      The converted unit would not compile"),
             std::string::npos)
       << Out;
-  EXPECT_NE(Out.find("  InvData.dfm:52: source-class: object dsItemsDESCRIPTION: TIBStringField"),
+  EXPECT_NE(Out.find("  InvData.dfm:58: source-class: object dsItemsDESCRIPTION: TIBStringField"),
             std::string::npos)
       << Out;
 }
