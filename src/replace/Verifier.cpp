@@ -112,7 +112,8 @@ void TTreeCheck::CheckObject(size_t Form, size_t Index, std::vector<TVerifyFindi
   const std::string Header = O.Name.empty() ? O.ClassName : O.Name + ": " + O.ClassName;
   if (IsSourceClass(FMode, O.ClassName))
     Out.push_back({F.FileName, O.Line, "source-class",
-                   O.Keyword + " " + Header + " keeps the class the conversion replaces"});
+                   KeywordText(O.Keyword) + std::string(" ") + Header +
+                       " keeps the class the conversion replaces"});
   if (Index == 0 || O.Name.empty()) return;
   std::string Owner = InlineClass(F, Index), DeclaredBy;
   if (Owner.empty()) Owner = F.Objects[0].ClassName;
@@ -145,7 +146,7 @@ const TClassDecl* TTreeCheck::FindDecl(const std::string& ClassName, size_t Form
 // The class of the nearest inline frame Index lies in; empty outside any.
 std::string TTreeCheck::InlineClass(const TFormFacts& F, size_t Index) const {
   for (int P = F.Objects[Index].Parent; P >= 0; P = F.Objects[P].Parent)
-    if (F.Objects[P].Keyword == "inline") return F.Objects[P].ClassName;
+    if (F.Objects[P].Keyword == TObjectKeyword::Inline) return F.Objects[P].ClassName;
   return {};
 }
 
@@ -170,7 +171,7 @@ int TTreeCheck::HasConnection(size_t Form, size_t Index, int Depth) const {
   const TFormFacts& F = FForms[Form];
   const TFormObjectFacts& O = F.Objects[Index];
   if (O.HasConnection) return 1;
-  if (O.Keyword != "inherited") return 0;
+  if (O.Keyword != TObjectKeyword::Inherited) return 0;
   if (Depth > 64) return -1;
   // Inside an inline frame the ancestor is the frame's form; else the form of the parent
   // class of this form's class.
@@ -198,7 +199,7 @@ void TVerifier::AddUnit(const std::string& FileName, const std::string& Text) {
 }
 
 void TVerifier::AddForm(const std::string& FileName, const std::string& Text) {
-  FForms.push_back(ReadFormFacts(FileName, Text));
+  FForms.push_back(ReadFormFacts(FileName, Text, &FMode));
   FOrder.push_back(FileName);
 }
 

@@ -1,6 +1,7 @@
 #include "replace/VerifyFacts.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "parsing/PasParser.h"
 #include "replace/Replacer.h"
@@ -68,6 +69,39 @@ std::vector<TSigToken> Tokens(TPasParser& Parser, F&& OnComment) {
   return T;
 }
 
+// The significant tokens of a scanner read as they are asked for, a few ahead.
+class TTokenStream {
+ public:
+  explicit TTokenStream(TPasParser& Parser) : FParser(Parser) {}
+  // The token K places ahead; the end token past the end.
+  const TSigToken& At(size_t K) {
+    while (FBuf.size() <= K) Fill();
+    return FBuf[K];
+  }
+  void Pop(size_t N = 1) {
+    At(N - 1);
+    FBuf.erase(FBuf.begin(), FBuf.begin() + static_cast<std::ptrdiff_t>(N));
+  }
+
+ private:
+  void Fill() {
+    for (;;) {
+      const int Code = FParser.GetNext();
+      const std::string_view Tok = FParser.Token();
+      const int Line = FLine;
+      FLine += static_cast<int>(std::count(Tok.begin(), Tok.end(), '\n'));
+      if (Code != tkBlank && Code != tkComment) {
+        FBuf.push_back({Code, Tok, Line});
+        return;
+      }
+    }
+  }
+
+  TPasParser& FParser;
+  std::deque<TSigToken> FBuf;
+  int FLine = 1;
+};
+
 // Reads the facts of one unit from its significant tokens.
 class TUnitReader {
  public:
@@ -82,6 +116,8 @@ class TUnitReader {
   void ReadIdent(size_t I);
   void ReadClass(size_t I);
   size_t ReadMember(size_t K, int& Nest, TClassDecl& D) const;
+  bool IsTargetClass(std::string_view Name) const;
+  bool IsFieldBase(std::string_view Name) const;
 
   const std::vector<TSigToken>& FT;
   const TComponentReplacer& FMode;
@@ -134,12 +170,30 @@ size_t TUnitReader::ReadUses(size_t I) {
   return I;
 }
 
+// Every identifier is asked: lengths first, since few have a target class's length.
+bool TUnitReader::IsTargetClass(std::string_view Name) const {
+  for (const auto& [Class, Unit] : FMode.CompletionRules().DeclaringUnits)
+    if (Class.size() == Name.size() && SameText(Class, Name)) return true;
+  return false;
+}
+
+// A class the field classes become (TStringField for TIBStringField).
+bool TUnitReader::IsFieldBase(std::string_view Name) const {
+  const auto& Fields = FMode.CompletionRules().FieldClasses;
+  return std::any_of(Fields.begin(), Fields.end(),
+                     [&](const auto& P) { return SameText(P.second, Name); });
+}
+
 void TUnitReader::ReadIdent(size_t I) {
   const TSigToken& T = FT[I];
   if (IsSym(At(I + 1), '=') && IsWord(At(I + 2), "class")) ReadClass(I);
-  if (!FMode.CompletionRules().DeclaringUnitOf(std::string(T.Text)).empty())
-    FF.TargetClasses.push_back({std::string(T.Text), T.Line, FInterface});
-  else if (IsSourceClass(FMode, T.Text))
+  if (IsTargetClass(T.Text)) {
+    // The first place in each section is all the uses check needs.
+    if (std::none_of(FF.TargetClasses.begin(), FF.TargetClasses.end(), [&](const TNamedClass& C) {
+          return C.Interface == FInterface && SameText(C.Name, T.Text);
+        }))
+      FF.TargetClasses.push_back({std::string(T.Text), T.Line, FInterface});
+  } else if (IsSourceClass(FMode, T.Text))
     FF.SourceClasses.push_back({std::string(T.Text), T.Line, FInterface});
   if (SameText(T.Text, "Connection") && I >= 2 && IsSym(FT[I - 1], '.') &&
       FT[I - 2].Code == tkIdent && IsSym(At(I + 1), ':') && IsSym(At(I + 2), '='))
@@ -205,13 +259,36 @@ size_t TUnitReader::ReadMember(size_t K, int& Nest, TClassDecl& D) const {
   if (IsSym(At(P + 1), ':') && At(P + 2).Code == tkIdent) {
     size_t Q = P + 2;
     DottedName(Q);
-    if (Q + 1 == K)
+    // A field of a class the conversion never touches cannot disagree with its form because of
+    // the conversion; leaving it out keeps the facts of a large tree small.
+    if (Q + 1 == K &&
+        (IsTargetClass(At(Q).Text) || IsSourceClass(FMode, At(Q).Text) || IsFieldBase(At(Q).Text)))
       for (const std::string& N : Names) D.Fields.emplace_back(N, std::string(At(Q).Text));
   }
   return IsSym(At(K), ';') ? K + 1 : K;
 }
 
 }  // namespace
+
+bool IsClassOfInterest(const TComponentReplacer& Mode, std::string_view ClassName) {
+  const TCompletionRules& R = Mode.CompletionRules();
+  if (IsSourceClass(Mode, ClassName)) return true;
+  for (const auto& [Class, Unit] : R.DeclaringUnits)
+    if (Class.size() == ClassName.size() && SameText(Class, ClassName)) return true;
+  return std::any_of(R.FieldClasses.begin(), R.FieldClasses.end(),
+                     [&](const auto& P) { return SameText(P.second, ClassName); });
+}
+
+const char* KeywordText(TObjectKeyword Keyword) {
+  switch (Keyword) {
+    case TObjectKeyword::Inherited:
+      return "inherited";
+    case TObjectKeyword::Inline:
+      return "inline";
+    default:
+      return "object";
+  }
+}
 
 bool IsSourceClass(const TComponentReplacer& Mode, std::string_view ClassName) {
   std::string New;
@@ -252,28 +329,41 @@ TUnitFacts ReadUnitFacts(const std::string& FileName, const std::string& Text,
     if (!Form.empty()) F.Forms.push_back(std::move(Form));
   });
   TUnitReader(T, Mode, F).Read();
+  F.Classes.shrink_to_fit();
   return F;
 }
 
-TFormFacts ReadFormFacts(const std::string& FileName, const std::string& Text) {
+TFormFacts ReadFormFacts(const std::string& FileName, const std::string& Text,
+                         const TComponentReplacer* Mode) {
   TFormFacts F;
   F.FileName = FileName;
   TPasParser Parser(Text);
-  const std::vector<TSigToken> T = Tokens(Parser, [](std::string_view) {});
+  TTokenStream T(Parser);
   std::vector<int> Open;  // objects and collection items (-2) open, innermost last
-  auto At = [&](size_t I) { return I < T.size() ? T[I] : TSigToken{}; };
-  for (size_t I = 0; I < T.size(); ++I) {
-    const int Code = T[I].Code;
+  int PrevLine = 0;       // the line of the last token taken
+  for (; T.At(0).Code != tkEnd; PrevLine = T.At(0).Line, T.Pop()) {
+    const int Code = T.At(0).Code;
     if (Code == kwObject || Code == kwInherited || Code == kwInline) {
-      TFormObjectFacts O{LowerCase(T[I].Text), {}, {}, T[I].Line, -1, false};
+      TFormObjectFacts O;
+      O.Line = T.At(0).Line;
+      O.Keyword = Code == kwObject      ? TObjectKeyword::Object
+                  : Code == kwInherited ? TObjectKeyword::Inherited
+                                        : TObjectKeyword::Inline;
       for (auto It = Open.rbegin(); It != Open.rend() && O.Parent < 0; ++It)
         if (*It >= 0) O.Parent = *It;
-      if (At(I + 1).Code == tkIdent && IsSym(At(I + 2), ':') && At(I + 3).Code == tkIdent) {
-        O.Name = std::string(T[I + 1].Text);
-        O.ClassName = std::string(T[I + 3].Text);
-        I += 3;
-      } else if (At(I + 1).Code == tkIdent) {
-        O.ClassName = std::string(T[++I].Text);
+      if (T.At(1).Code == tkIdent && IsSym(T.At(2), ':') && T.At(3).Code == tkIdent) {
+        O.Name = std::string(T.At(1).Text);
+        O.ClassName = std::string(T.At(3).Text);
+        T.Pop(3);
+      } else if (T.At(1).Code == tkIdent) {
+        O.ClassName = std::string(T.At(1).Text);
+        T.Pop(1);
+      }
+      // Objects of classes the conversion does not touch matter only as frames and as root.
+      if (Mode && !F.Objects.empty() && O.Keyword != TObjectKeyword::Inline &&
+          !IsClassOfInterest(*Mode, O.ClassName)) {
+        Open.push_back(-3);
+        continue;
       }
       Open.push_back(static_cast<int>(F.Objects.size()));
       F.Objects.push_back(std::move(O));
@@ -281,13 +371,14 @@ TFormFacts ReadFormFacts(const std::string& FileName, const std::string& Text) {
       Open.push_back(-2);
     } else if (Code == kwEnd) {
       if (!Open.empty()) Open.pop_back();
-    } else if (Code == tkIdent && !Open.empty() && Open.back() >= 0 && I > 0 &&
-               T[I - 1].Line < T[I].Line && SameText(T[I].Text, "Connection") &&
-               IsSym(At(I + 1), '=')) {
+    } else if (Code == tkIdent && !Open.empty() && Open.back() >= 0 && PrevLine > 0 &&
+               PrevLine < T.At(0).Line && SameText(T.At(0).Text, "Connection") &&
+               IsSym(T.At(1), '=')) {
       // A property is the first thing on its line; a value named Connection is not.
       F.Objects[Open.back()].HasConnection = true;
     }
   }
+  F.Objects.shrink_to_fit();
   return F;
 }
 

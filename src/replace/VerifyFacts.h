@@ -40,7 +40,8 @@ struct TUnitFacts {
   std::string FileName;  ///< full name
   std::string UnitName;  ///< the name after "unit" (dotted whole); empty for a program
   std::vector<TUsedUnit> Uses;
-  std::vector<TNamedClass> TargetClasses;  ///< classes of the target with a declaring unit
+  /// Classes of the target with a declaring unit, each at its first place in each section.
+  std::vector<TNamedClass> TargetClasses;
   std::vector<TNamedClass> SourceClasses;  ///< classes the mode converts, still named
   std::vector<TClassDecl> Classes;
   /// Full names of the form files its resource directives name (letter case as written).
@@ -49,13 +50,18 @@ struct TUnitFacts {
   std::vector<std::string> ConnectionsAssigned;
 };
 
+/// How a form object is opened.
+enum class TObjectKeyword : unsigned char { Object, Inherited, Inline };
+/// "object", "inherited" or "inline".
+const char* KeywordText(TObjectKeyword Keyword);
+
 /// One object of a form file.
 struct TFormObjectFacts {
-  std::string Keyword;         ///< "object", "inherited" or "inline", lower case
-  std::string Name;            ///< empty for an object without a name
-  std::string ClassName;       ///< as written
-  int Line = 0;                ///< 1-based line of its header
-  int Parent = -1;             ///< index of the object it is nested in; -1 for the root
+  std::string Name;       ///< empty for an object without a name
+  std::string ClassName;  ///< as written
+  int Line = 0;           ///< 1-based line of its header
+  int Parent = -1;        ///< index of the object it is nested in; -1 for the root
+  TObjectKeyword Keyword = TObjectKeyword::Object;
   bool HasConnection = false;  ///< it sets a Connection property itself
 };
 
@@ -70,13 +76,19 @@ struct TFormFacts {
 /// classes).
 TUnitFacts ReadUnitFacts(const std::string& FileName, const std::string& Text,
                          const TComponentReplacer& Mode);
-/// Reads the objects of the form text Text of FileName.
-TFormFacts ReadFormFacts(const std::string& FileName, const std::string& Text);
+/// Reads the objects of the form text Text of FileName. With Mode, only the root, the inline
+/// frames and the objects of classes Mode's conversion touches (IsClassOfInterest) are kept;
+/// Parent then names the nearest one kept.
+TFormFacts ReadFormFacts(const std::string& FileName, const std::string& Text,
+                         const TComponentReplacer* Mode = nullptr);
 
 /// The form file a resource directive Comment ("{$R *.dfm}", "{$RESOURCE Main.nfm}") of the
 /// unit FileName names, or empty when it names none (a ".res" file, "{$R+}").
 std::string ResourceForm(std::string_view Comment, const std::string& FileName);
 
+/// The conversion of Mode touches ClassName: a class it converts, a target class with a
+/// declaring unit, or a class the field classes become.
+bool IsClassOfInterest(const TComponentReplacer& Mode, std::string_view ClassName);
 /// The mode converts ClassName: its class map or, in IBX mode, its field classes hold it.
 bool IsSourceClass(const TComponentReplacer& Mode, std::string_view ClassName);
 

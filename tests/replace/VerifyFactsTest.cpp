@@ -60,15 +60,17 @@ TEST_F(VerifyFactsTest, ClassDeclarationsKeepOnlyTheirOwnFields) {
       "unit U;\ninterface\ntype\n  TFwd = class;\n  TRef = class of TFwd;\n"
       "  TFwd = class(Forms.TForm, IFoo)\n    A, B: TVKRQuery;\n  private\n"
       "    FRec: record Inner: TQuery; end;\n    procedure Go(X: TQuery);\n"
-      "    property P: TQuery read FP;\n  published\n    C: Db.TDataSource;\n  end;\n"
+      "    property P: TQuery read FP;\n  published\n    C: Db.TQuery;\n    D: TDataSource;\n  "
+      "end;\n"
       "  TEmpty = class(TFwd);\nimplementation\nend.\n");
   ASSERT_EQ(F.Classes.size(), 2u) << "neither the forward declaration nor the class reference";
+  // Fields of classes the conversion does not touch (D: TDataSource) are not kept.
   const TClassDecl& D = F.Classes[0];
   EXPECT_EQ(D.Name, "TFwd");
   EXPECT_EQ(D.Parent, "TForm");
   EXPECT_EQ(D.Line, 6);
   const std::vector<std::pair<std::string, std::string>> Want = {
-      {"A", "TVKRQuery"}, {"B", "TVKRQuery"}, {"C", "TDataSource"}};
+      {"A", "TVKRQuery"}, {"B", "TVKRQuery"}, {"C", "TQuery"}};
   EXPECT_EQ(D.Fields, Want);
   EXPECT_EQ(F.Classes[1].Name, "TEmpty");
   EXPECT_EQ(F.Classes[1].Parent, "TFwd");
@@ -104,9 +106,9 @@ TEST_F(VerifyFactsTest, FormObjectsNestingAndOwnConnection) {
                                      "  end\n"
                                      "end\n");
   ASSERT_EQ(F.Objects.size(), 4u);
-  EXPECT_EQ(F.Objects[0].Keyword, "inherited");
+  EXPECT_EQ(F.Objects[0].Keyword, TObjectKeyword::Inherited);
   EXPECT_EQ(F.Objects[0].Parent, -1);
-  EXPECT_EQ(F.Objects[1].Keyword, "inline");
+  EXPECT_EQ(F.Objects[1].Keyword, TObjectKeyword::Inline);
   EXPECT_EQ(F.Objects[2].Parent, 1);
   EXPECT_EQ(F.Objects[2].Line, 3);
   EXPECT_TRUE(F.Objects[2].HasConnection);
