@@ -15,6 +15,7 @@
 #include "replace/ConversionReport.h"
 #include "replace/DiffWriter.h"
 #include "replace/ReportWriters.h"
+#include "replace/Verifier.h"
 #include "resources/RExpertRes.h"
 #include "target/VKRReplacer.h"
 #include "util/FileUtils.h"
@@ -239,8 +240,8 @@ ExitCode RunEngine(const TConvertOptions& o, const Target& T, TComponentReplacer
 }
 
 // Prints what the run did, from its result.
-void PrintSummary(const TConvertOptions& o, const Target& T, const TReplaceResult& Result,
-                  bool Ibx) {
+void PrintSummary(const TConvertOptions& o, const Target& T, const TReplaceResult& Result, bool Ibx,
+                  const std::string& VerifyLine) {
   std::ostream& Out = std::cout;
   Out << (Ibx ? "IBX" : "BDE") << " components " << (o.DryRun ? "checked in " : "converted in ")
       << (T.IsProject ? "project " : "folder ") << T.P.string() << "\n";
@@ -268,6 +269,7 @@ void PrintSummary(const TConvertOptions& o, const Target& T, const TReplaceResul
   if (!Result.UndoFile.empty()) Out << "Undo file: " << Result.UndoFile << "\n";
   if (!o.Report.empty()) Out << "Report: " << o.Report << "\n";
   if (!o.Diff.empty()) Out << "Diff: " << o.Diff << "\n";
+  Out << VerifyLine << "\n";
   if (o.PrintLog) {
     const std::string Log = LogText(Result.LogFile);
     if (!Log.empty()) Out << "\n" << Log;
@@ -301,8 +303,11 @@ ExitCode Convert(const TConvertOptions& o, const Target& T) {
   std::optional<TPrivateLog> Private;
   if (o.PrintLog && (o.NoLog || o.DryRun)) R.SetLogFileName(Private.emplace().Path);
   bool Ok = false;
+  // The run's own output is checked as it is written: the tree is not read again.
+  TVerifier Verify(R);
+  TRewriteSinkScope VerifyScope(R, Verify);
   if (ExitCode C = RunEngine(o, T, R, Ibx, Ok); C != ExitCode::Ok) return C;
-  if (!o.Quiet) PrintSummary(o, T, R.Result(), Ibx);
+  if (!o.Quiet) PrintSummary(o, T, R.Result(), Ibx, VerifySummaryLine(Verify.Evaluate()));
   if (Ok) return ExitCode::Ok;
   PrintFailures(R.Result());
   return ExitCode::Failed;

@@ -28,6 +28,9 @@ void SetupScanCommand(CLI::App& app, RunSlot& run) {
       ->check(CLI::IsMember({"bde", "ibx"}, CLI::ignore_case));
   c->add_flag("-r,--recursive", o->Recursive, "folder mode: include the subfolders");
   c->add_flag("--json", o->Json, "print the result as JSON");
+  c->add_flag("--classic", o->Classic,
+              "scan the classic conversion: no completion of uses clauses, descendant forms "
+              "and connections");
   c->add_option("--ansi-codepage", o->AnsiCodePage,
                 "code page of unit names and paths in a project file that are not UTF-8 "
                 "(default 1252)");
@@ -77,6 +80,7 @@ ExitCode RunScan(const TScanOptions& o) {
     Opt.MakeBackup = false;
     Opt.WriteLog = false;
     Opt.ViewLog = false;
+    Opt.CompleteConversion = !o.Classic;
 
     TImpactScan Scan(R, !Ibx);
     Scan.Run();

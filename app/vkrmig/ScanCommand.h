@@ -11,6 +11,7 @@ struct TScanOptions {
   std::string From = "bde";  ///< "bde" or "ibx"
   bool Recursive = false;    ///< folder mode: subfolders too
   bool Json = false;         ///< print JSON instead of text
+  bool Classic = false;      ///< scan the conversion without its completion
   int AnsiCodePage = 1252;   ///< code page of project names that are not UTF-8
 };
 

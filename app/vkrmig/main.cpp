@@ -10,6 +10,7 @@
 #include "ExitCode.h"
 #include "RestoreCommand.h"
 #include "ScanCommand.h"
+#include "VerifyCommand.h"
 
 #ifdef VKR_TESTING
 #include "platform/FileSystem.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   vkr::cli::SetupDemoCommand(app, run);     // demo [DIR]
   vkr::cli::SetupDfmCommand(app, run);      // dfm to-text, dfm to-binary
   vkr::cli::SetupScanCommand(app, run);     // scan PATH
+  vkr::cli::SetupVerifyCommand(app, run);   // verify PATH
 
   try {
     app.parse(argc, argv);

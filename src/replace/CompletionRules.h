@@ -27,6 +27,8 @@ struct TCompletionRules {
   std::vector<std::string> UnitlessClasses;
   /// Classes mapped only by the complete conversion (IBX field classes -> their base classes).
   std::vector<std::pair<std::string, std::string>> FieldClasses;
+  /// Target classes whose objects need a connection to work (the datasets).
+  std::vector<std::string> DatasetClasses;
   /// Units whose naming marks a unit as calling the BDE API ("BDE", "DbiProcs", ...).
   std::vector<std::string> ApiUnits;
 

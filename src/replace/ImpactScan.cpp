@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "replace/Replacer.h"
 #include "replace/ReportWriters.h"
+#include "replace/Verifier.h"
 #include "resources/RExpertRes.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
@@ -49,20 +50,28 @@ void TImpactScan::Add(const std::string& FileName, int Line, const char* Kind,
 void TImpactScan::Run() {
   FFindings.clear();
   FReport.BeginRun(FBDE ? "BDE" : "IBX");
-  // What the conversion will do comes from the conversion itself, run into a temporary folder.
-  FReplacer.SetDryRun(true);
-  FReplacer.SetReport(&FReport);
-  try {
-    FReplacer.Replace();
-  } catch (...) {
+  // What the conversion will do comes from the conversion itself, run into a temporary folder;
+  // what it would leave behind from the checks of its output.
+  TVerifier Verify(FReplacer);
+  Verify.UseLinesBefore(true);
+  {
+    TRewriteSinkScope VerifyScope(FReplacer, Verify);
+    FReplacer.SetDryRun(true);
+    FReplacer.SetReport(&FReport);
+    try {
+      FReplacer.Replace();
+    } catch (...) {
+      FReplacer.SetReport(nullptr);
+      FReplacer.SetDryRun(false);
+      throw;
+    }
     FReplacer.SetReport(nullptr);
     FReplacer.SetDryRun(false);
-    throw;
   }
-  FReplacer.SetReport(nullptr);
-  FReplacer.SetDryRun(false);
   for (const std::string& Missing : FReplacer.SkippedFiles())
     Add(Missing, 0, "missing-unit", ExtractFileName(Missing), res::SScanMissingUnit);
+  for (const TManualWork& M : FReplacer.Result().ManualWork)
+    Add(M.FileName, M.Line, "manual-work", M.Text, res::SScanManualWork);
 
   // Every TDatabase alias of the scanned forms, whether or not the run looked them up.
   FReplacer.Databases().Clear();
@@ -87,6 +96,7 @@ void TImpactScan::Run() {
     }
   }
   CheckAliases();
+  AddLeftBehind(Verify.Evaluate());
 
   // By file in work-list order, then by line.
   std::map<std::string, size_t> Order;
@@ -99,6 +109,24 @@ void TImpactScan::Run() {
                    });
 }
 
+void TImpactScan::AddLeftBehind(const std::vector<TVerifyFinding>& Found) {
+  // A place the scan names already keeps its one finding: an object the grammar cannot read
+  // also keeps its class, and a dropped alias also leaves a dataset without a connection.
+  const size_t Own = FFindings.size();
+  for (const TVerifyFinding& F : Found) {
+    const bool Named = std::any_of(FFindings.begin(), FFindings.begin() + Own, [&](const auto& S) {
+      return S.FileName == F.FileName && S.Line == F.Line;
+    });
+    if (Named) continue;
+    const char* Advice = F.Kind == "missing-uses"     ? res::SScanMissingUses
+                         : F.Kind == "source-class"   ? res::SScanSourceClass
+                         : F.Kind == "class-mismatch" ? res::SScanClassMismatch
+                         : F.Kind == "no-connection"  ? res::SScanNoConnection
+                                                      : res::SScanUnreachedForm;
+    FFindings.push_back({F.FileName, F.Line, F.Kind, F.Text, Advice});
+  }
+}
+
 void TImpactScan::ScanUnit(const std::string& FileName, const std::string& Text) {
   if (!FBDE) return;
   TPasParser Parser(TTextView{Text});
@@ -106,16 +134,28 @@ void TImpactScan::ScanUnit(const std::string& FileName, const std::string& Text)
   int Prev = tkEnd;  // the last token that is no blank and no comment
   bool InUses = false;
   bool EngineErrorNamed = false;
+  bool ApiNamed = false;  // the uses clauses name a unit of the BDE's interface
+  std::string UsesName;   // the last name read in a uses clause, whole unless a "." follows
+  int UsesLine = 0;
   std::vector<int> ErrorsAccess;
+  std::vector<std::pair<int, std::string>> DbiNames;
   for (int Code = Parser.GetNext(); Code != tkEnd; Code = Parser.GetNext()) {
     const std::string_view Tok = Parser.Token();
+    if (Code != tkBlank && Code != tkComment && !UsesName.empty()) {
+      // "Bde.DBTables" names DBTables: "Bde" is a prefix there, no unit.
+      if (Code != symDot && SameText(UsesName, "BDE"))
+        Add(FileName, UsesLine, "bde-unit", UsesName, res::SScanBdeUnit);
+      ApiNamed = ApiNamed || (Code != symDot && IsApiUnit(UsesName));
+      UsesName.clear();
+    }
     if (Code == tkIdent) {
       const std::string Name(Tok);
       const bool Member = Prev == symDot;
-      if (InUses && SameText(Name, "BDE")) {
-        Add(FileName, Line, "bde-unit", Name, res::SScanBdeUnit);
+      if (InUses) {
+        UsesName = Name;
+        UsesLine = Line;
       } else if (!Member && Name.size() > 3 && SameText(Name.substr(0, 3), "Dbi")) {
-        Add(FileName, Line, "bde-api", Name, res::SScanBdeApi);
+        DbiNames.emplace_back(Line, Name);
       } else if (SameText(Name, "TSession") ||
                  (!Member && (SameText(Name, "Session") || SameText(Name, "Sessions")))) {
         Add(FileName, Line, "session", Name, res::SScanSession);
@@ -136,10 +176,20 @@ void TImpactScan::ScanUnit(const std::string& FileName, const std::string& Text)
     if (Code != tkBlank && Code != tkComment) Prev = Code;
     Line += CountLines(Tok);
   }
+  // "Dbi..." is the BDE's API only where the unit can call it; elsewhere it is a name of the
+  // application's own (DBImporte).
+  if (ApiNamed)
+    for (const auto& [L, Name] : DbiNames) Add(FileName, L, "bde-api", Name, res::SScanBdeApi);
   // An Errors list is the engine error's only where the unit deals with engine errors.
   if (EngineErrorNamed)
     for (int L : ErrorsAccess)
       Add(FileName, L, "engine-errors", "EDBEngineError.Errors", res::SScanEngineErrors);
+}
+
+bool TImpactScan::IsApiUnit(const std::string& Name) const {
+  const auto& Units = FReplacer.CompletionRules().ApiUnits;
+  return std::any_of(Units.begin(), Units.end(),
+                     [&](const std::string& U) { return SameText(U, Name); });
 }
 
 void TImpactScan::ScanForm(const std::string& FileName, const std::string& Text) {

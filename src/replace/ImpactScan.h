@@ -2,7 +2,8 @@
 // The impact scan: what a conversion of a project or folder will do, found by a dry run of the
 // conversion itself, and what it cannot do, which the user must finish by hand (calls into the
 // BDE API, sessions, table methods the target lacks, engine error lists, batch moves, aliases
-// with no TDatabase, objects the form grammar cannot read). Nothing of the user's is changed.
+// with no TDatabase, objects the form grammar cannot read), and what the converted tree would
+// still lack to build and load (Verifier.h). Nothing of the user's is changed.
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace vkr {
 
 class TComponentReplacer;
+struct TVerifyFinding;
 
 /// One place that needs work by hand.
 struct TScanFinding {
@@ -20,7 +22,8 @@ struct TScanFinding {
   /// Line in the file (form files: in their text form), 1-based.
   int Line = 0;
   /// What kind of thing it is ("bde-api", "bde-unit", "session", "table-method",
-  /// "engine-errors", "batch-move", "alias", "unparsed-object").
+  /// "engine-errors", "batch-move", "alias", "unparsed-object", "missing-unit", "manual-work";
+  /// what the converted tree would keep: the kinds of TVerifyFinding).
   std::string Kind;
   /// The text found (an identifier, an object name and class, an alias).
   std::string Text;
@@ -52,6 +55,8 @@ class TImpactScan {
   void Add(const std::string& FileName, int Line, const char* Kind, const std::string& Text,
            const char* Advice);
   void CheckAliases();
+  bool IsApiUnit(const std::string& Name) const;
+  void AddLeftBehind(const std::vector<TVerifyFinding>& Found);
 
   TComponentReplacer& FReplacer;
   bool FBDE;

@@ -228,5 +228,19 @@ inline constexpr const char* SScanMissingUnit =
 inline constexpr const char* SScanUnparsedObject =
     "The form grammar cannot read this object: only its class name changes; convert its "
     "properties by hand.";
+inline constexpr const char* SScanManualWork =
+    "The conversion cannot finish this by itself; do it by hand.";
+inline constexpr const char* SScanMissingUses =
+    "The converted unit would not compile: add the unit to the uses clause.";
+inline constexpr const char* SScanSourceClass =
+    "The class stays after the conversion: replace it by hand, or check why it was not "
+    "converted.";
+inline constexpr const char* SScanClassMismatch =
+    "The form would not load: its object and the unit's field declaration would name "
+    "different classes.";
+inline constexpr const char* SScanNoConnection =
+    "The dataset would have no connection: set its Connection in the form or in code.";
+inline constexpr const char* SScanUnreachedForm =
+    "No unit would load this form: name it in a unit's {$R} directive or remove it.";
 
 }  // namespace vkr::res

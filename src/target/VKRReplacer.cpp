@@ -46,6 +46,7 @@ TCompletionRules CommonRules(const char* Addition) {
   R.SourceUnits = {"DBTables", "Bde.DBTables"};
   R.UnitlessClasses = {"TQVBatchMove"};
   R.ApiUnits = {"BDE", "DbiProcs", "DbiTypes", "DbiErrs"};
+  R.DatasetClasses = {"TVKRQuery", "TVKRTable", "TVKRStoredProc", "TVKRSQL", "TVKRScript"};
   return R;
 }
 

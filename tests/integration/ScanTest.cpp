@@ -16,7 +16,7 @@ class Scan : public VkrmigCliTest {};
 TEST_F(Scan, FindsEachPlantedCaseAndChangesNothing) {
   const fs::path App = W.CopyIn(fs::path(VKR_FIXTURES_DIR) / "scan" / "planted", "app");
   const auto Before = Snapshot(App);
-  ASSERT_EQ(Run("scan " + Q(App / "Planted.dpr")), 3) << Err;
+  ASSERT_EQ(Run("scan --classic " + Q(App / "Planted.dpr")), 3) << Err;
   EXPECT_EQ(Snapshot(App), Before);
   EXPECT_TRUE(W.TempEmpty());
   // file:line: kind: text, one per planted case; the FindKey in a comment is none.
@@ -46,14 +46,14 @@ TEST_F(Scan, FindsEachPlantedCaseAndChangesNothing) {
             std::string::npos)
       << Out;
 
-  ASSERT_EQ(Run("scan --json " + Q(App / "Planted.dpr")), 3);
+  ASSERT_EQ(Run("scan --classic --json " + Q(App / "Planted.dpr")), 3);
   EXPECT_NE(Out.find("\"manualWork\": true"), std::string::npos);
   EXPECT_NE(Out.find("{\"file\": \"Work.pas\", \"line\": 28, \"kind\": \"table-method\", \"text\": "
                      "\"FindKey\""),
             std::string::npos)
       << Out;
   // In IBX mode none of the BDE findings apply; the unreadable object is no mapped class there.
-  EXPECT_EQ(Run("scan --from ibx " + Q(App / "Planted.dpr")), 0) << Out;
+  EXPECT_EQ(Run("scan --classic --from ibx " + Q(App / "Planted.dpr")), 0) << Out;
 }
 
 TEST_F(Scan, AFolderConversionLosesAliasesThatTheProjectResolves) {
@@ -69,9 +69,30 @@ TEST_F(Scan, AFolderConversionLosesAliasesThatTheProjectResolves) {
       << Out;
 }
 
+TEST_F(Scan, DbiNamesAreBdeCallsOnlyWhereTheUsesNameTheBdeInterface) {
+  const fs::path App = W.CopyIn(fs::path(VKR_FIXTURES_DIR) / "scan" / "dbi", "app");
+  ASSERT_EQ(Run("scan --classic " + Q(App)), 3) << Err;
+  // DBImporte and dbiPrecoTabelado are the application's own: "Bde." is a prefix there.
+  EXPECT_NE(Out.find("Needs manual work: 1 place(s)\n  Api.pas:12: bde-api: DbiGetSysVersion\n"),
+            std::string::npos)
+      << Out;
+}
+
+TEST_F(Scan, ReportsWhatTheConversionWouldLeaveBehind) {
+  const fs::path App = W.CopyIn(Examples() / "ibx-inventory", "app");
+  ASSERT_EQ(Run("scan --classic --from ibx " + Q(App / "Inventory.dpr")), 3) << Err;
+  EXPECT_NE(Out.find("  StockMain.pas:12: missing-uses: TVKRQuery is named, but no uses clause "
+                     "names VKR\n      The converted unit would not compile"),
+            std::string::npos)
+      << Out;
+  EXPECT_NE(Out.find("  InvData.dfm:58: source-class: object dsItemsDESCRIPTION: TIBStringField"),
+            std::string::npos)
+      << Out;
+}
+
 TEST_F(Scan, CleanFolderExitsZeroAndBadPathsAreErrors) {
   const fs::path App = W.CopyIn(fs::path(VKR_FIXTURES_DIR) / "scan" / "clean", "app");
-  ASSERT_EQ(Run("scan " + Q(App)), 0) << Err;
+  ASSERT_EQ(Run("scan --classic " + Q(App)), 0) << Err;
   EXPECT_NE(Out.find("  Clean.pas  (1 replacement(s), 1 uses addition(s))\n"), std::string::npos)
       << Out;
   EXPECT_NE(Out.find("Nothing needs manual work.\n"), std::string::npos) << Out;
