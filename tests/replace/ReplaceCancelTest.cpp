@@ -82,10 +82,8 @@ TEST_F(ReplaceCancelTest, CancelBeforeTheReplacementLeavesEveryFileAsItWas) {
       {"at the first unit", [](const std::string&, std::size_t, std::size_t) { return true; }},
       {"at the forms, units backed up",
        [](const std::string& P, std::size_t, std::size_t) { return P == "Converting forms"; }},
-      {"after the last form",
-       [](const std::string& P, std::size_t D, std::size_t T) {
-         return P == "Converting forms" && D == T;
-       }},
+      {"after the last form", [](const std::string& P, std::size_t D,
+                                 std::size_t T) { return P == "Converting forms" && D == T; }},
   };
   for (bool Earlier : {false, true}) {
     for (const auto& [What, When] : Moments) {
@@ -96,7 +94,8 @@ TEST_F(ReplaceCancelTest, CancelBeforeTheReplacementLeavesEveryFileAsItWas) {
         Busy.When = nullptr;
         Busy.Asked = false;
         ASSERT_TRUE(R.Replace());
-        Mem.WriteFile("/src/Main.pas", "unit Main; var Q: TQuery; { edited }\r\n{$R *.DFM}\r\nend.");
+        Mem.WriteFile("/src/Main.pas",
+                      "unit Main; var Q: TQuery; { edited }\r\n{$R *.DFM}\r\nend.");
       }
       const auto Before = Tree();
       Busy.When = When;

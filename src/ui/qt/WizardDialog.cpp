@@ -184,12 +184,14 @@ void TWizardDialog::BuildLastPages() {
   Add(p, Form.lStep4Heading);
   p->addSpacing(6);
   Add(p, Form.chMakeBackup);
-  Add(p, Form.lBackupFolder);
-  Row(p, Form.cbBackupDir, Form.btBrowseBackFolder);
+  QVBoxLayout* under = Indented(p);
+  Add(under, Form.lBackupFolder);
+  Row(under, Form.cbBackupDir, Form.btBrowseBackFolder);
   p->addSpacing(6);
   Add(p, Form.chWriteLog);
-  Add(p, Form.lblLogNote);
-  Add(p, Form.chViewLog);
+  under = Indented(p);
+  Add(under, Form.lblLogNote);
+  Add(under, Form.chViewLog);
   p->addStretch();
 
   p = Page(Form.FinalStepSheet);
