@@ -275,6 +275,7 @@ TEST_F(WizardGuiTest, RestoreRefusesAMissingUndoFileThenRuns) {
       boxText = box->text().toStdString();
       boxTitle = box->windowTitle().toStdString();
       EXPECT_EQ(box->icon(), QMessageBox::Information);
+      EXPECT_EQ(box->parentWidget(), d) << "the message opens over the wizard";
       box->accept();
     });
     Click(d, "btNext");
