@@ -1,8 +1,5 @@
 #include "HostServices.h"
 
-#include <QApplication>
-#include <QCursor>
-
 #include "platform/UserRegistry.h"
 #include "ui/qt/QtRegIniFile.h"
 
@@ -36,29 +33,6 @@ TUserRegistryOpener TIdeServices::GetRegistryOpener() {
   return [](const std::string& Key) -> std::unique_ptr<TRegIniFile> {
     return std::make_unique<qt::TQtRegIniFile>(Key);
   };
-}
-
-void TQtBusyIndicator::StartWait() {
-  if (FDepth++ == 0) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-void TQtBusyIndicator::StopWait() {
-  if (FDepth == 0) return;
-  if (--FDepth == 0) {
-    QApplication::restoreOverrideCursor();
-    FShowStatus({});
-  }
-}
-
-void TQtBusyIndicator::BeginPhase(const std::string& Name, std::size_t Total) {
-  FPhase = Name;
-  Progress(0, Total, {});
-}
-
-void TQtBusyIndicator::Progress(std::size_t Done, std::size_t Total, const std::string& Current) {
-  FShowStatus((FPhase.empty() ? std::string("Converting") : FPhase) + ": " + std::to_string(Done) +
-              " of " + std::to_string(Total) + (Current.empty() ? "" : ": " + Current));
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace vkr::ide

@@ -45,21 +45,4 @@ class TIdeServices : public IOTAActionServices, public IKSHostApplication {
   TBusyIndicator& FBusy;
 };
 
-/// The busy display of the window: a wait cursor and the current file in the status bar.
-class TQtBusyIndicator : public TBusyIndicator {
- public:
-  /// ShowStatus puts a text into the status bar (an empty one clears it).
-  explicit TQtBusyIndicator(std::function<void(const std::string&)> ShowStatus)
-      : FShowStatus(std::move(ShowStatus)) {}
-  void StartWait() override;
-  void StopWait() override;
-  void BeginPhase(const std::string& Name, std::size_t Total) override;
-  void Progress(std::size_t Done, std::size_t Total, const std::string& Current) override;
-
- private:
-  std::function<void(const std::string&)> FShowStatus;
-  int FDepth = 0;
-  std::string FPhase;
-};
-
 }  // namespace vkr::ide

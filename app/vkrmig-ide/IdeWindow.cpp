@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QTimer>
 #include <filesystem>
 
 #include "host/IDEUtils.h"
@@ -70,8 +71,7 @@ QString DisplayText(const std::string& FileName) {
   return QString::fromLatin1(Decoded.Text.data(), qsizetype(Decoded.Text.size()));
 }
 
-TIdeWindow::TIdeWindow(QWidget* Parent)
-    : QMainWindow(Parent), FBusy([this](const std::string& Text) { ShowStatus(Text); }) {
+TIdeWindow::TIdeWindow(QWidget* Parent) : QMainWindow(Parent) {
   setObjectName("IdeWindow");
   setWindowTitle("vkrmig-ide");
   resize(980, 640);
@@ -115,6 +115,7 @@ TIdeWindow::TIdeWindow(QWidget* Parent)
         return std::make_unique<qt::TQtRegIniFile>(Key);
       });
 
+  FBusy.OnIdle = [this] { Host().ForgetListings(); };
   FProductMenu.GetSubMenu().OnChange = [this] { RenderProductMenu(); };
   BuildMenus();
   RefreshProject();
@@ -224,10 +225,22 @@ void TIdeWindow::RefreshProject() {
                      ? QString("vkrmig-ide")
                      : QString("vkrmig-ide - %1")
                            .arg(QString::fromStdString(fs::path(Project).filename().string())));
-  lblProject->setText(QString::fromStdString(Project.empty() ? "No project open" : Project));
+  FProjectPath = QString::fromStdString(Project.empty() ? "No project open" : Project);
+  ShowProjectPath();
   const int Count = lbModules->count();
   if (Count > 0) lbModules->setCurrentRow(Row >= 0 && Row < Count ? Row : std::min(1, Count - 1));
   ShowSelected();
+}
+
+void TIdeWindow::ShowProjectPath() {
+  // A deep project folder is cut in the middle, keeping the file name; the tooltip has it all.
+  lblProject->setText(qt::ElideMiddle(*lblProject, FProjectPath, width() / 2));
+  lblProject->setToolTip(FProjectPath);
+}
+
+void TIdeWindow::resizeEvent(QResizeEvent* Event) {
+  QMainWindow::resizeEvent(Event);
+  ShowProjectPath();
 }
 
 void TIdeWindow::SelectModule(int Row) {
@@ -249,6 +262,15 @@ void TIdeWindow::ShowSelected() {
 }
 
 void TIdeWindow::FileReloaded(const std::string& FileName) {
+  // The reloads of one run share their folder listings; once the window is idle again (the
+  // run's progress is down), a form added since must be seen.
+  if (!FBusy.Dialog() && !FForgetListingsPosted) {
+    FForgetListingsPosted = true;
+    QTimer::singleShot(0, this, [this] {
+      FForgetListingsPosted = false;
+      Host().ForgetListings();
+    });
+  }
   if (!FShownUnit.empty() &&
       (FShownUnit == FileName || FileSystem().SameFile(FShownUnit, FileName)))
     ShowSelected();

@@ -10,6 +10,7 @@
 #include "ExpertLoader.h"
 #include "HostServices.h"
 #include "host/ProductMenu.h"
+#include "ui/qt/ProgressDialog.h"
 #include "ui/qt/QtUIServices.h"
 
 class QListWidget;
@@ -41,6 +42,8 @@ class TIdeWindow : public QMainWindow {
   THostIDE& Host() const { return FServices->Host(); }
   /// The desktop dialogs (tests set the next picker answers through them).
   qt::TQtUIServices& UI() { return FUI; }
+  /// The progress display of runs.
+  qt::TQtProgressIndicator& Progress() { return FBusy; }
   /// The loaded expert library.
   const TExpertLoader& Expert() const { return FLoader; }
   /// Shows the module Row of the list (0 is the project file).
@@ -50,8 +53,12 @@ class TIdeWindow : public QMainWindow {
   /// The text shown for its form.
   QString FormText() const;
 
+ protected:
+  void resizeEvent(QResizeEvent* Event) override;
+
  private:
   void BuildMenus();
+  void ShowProjectPath();
   void RenderProductMenu();
   void RefreshProject();
   void ShowSelected();
@@ -66,7 +73,7 @@ class TIdeWindow : public QMainWindow {
 
   TKSProductMenu FProductMenu{"&Velkora"};
   qt::TQtUIServices FUI{this};
-  TQtBusyIndicator FBusy;
+  qt::TQtProgressIndicator FBusy{this};
   std::shared_ptr<TIdeServices> FServices;
   std::shared_ptr<IUnknown> FPreviousServices;
   TUIServices* FPreviousUI = nullptr;
@@ -82,6 +89,8 @@ class TIdeWindow : public QMainWindow {
   QLabel* lblProject = nullptr;
   std::string FShownUnit;
   std::string FShownForm;
+  bool FForgetListingsPosted = false;
+  QString FProjectPath;
 };
 
 /// The text of a unit or form file for display: a binary form as its text form, ANSI bytes as

@@ -7,9 +7,12 @@
 #include "expert/SaveWarn.h"
 #include "host/IDEUtils.h"
 #include "host/ProductMenu.h"
+#include "host/ShellExecute.h"
+#include "platform/BusyIndicator.h"
 #include "platform/Exception.h"
 #include "platform/UIServices.h"
 #include "platform/UserRegistry.h"
+#include "replace/ReplaceRun.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
 #include "util/StringUtils.h"
@@ -45,6 +48,29 @@ std::vector<std::string> FileReasons(
 // Unit files are told from the project's other modules by their last four characters.
 bool IsUnitFile(const std::string& FileName) {
   return FileName.size() >= 4 && UpperCase(FileName.substr(FileName.size() - 4)) == ".PAS";
+}
+
+// Ends the StartWait of its scope.
+struct TStopWaitGuard {
+  TStopWaitGuard() = default;
+  TStopWaitGuard(const TStopWaitGuard&) = delete;
+  TStopWaitGuard& operator=(const TStopWaitGuard&) = delete;
+  ~TStopWaitGuard() { StopWait(); }
+};
+
+// The IDE rereads every unit of the project, as a phase of the run's progress.
+void ReloadUnits() {
+  std::vector<std::string> Units;
+  for (int I = 0, N = TIDEUtils::GetProjectModuleCount(); I < N; ++I) {
+    std::string FileName = TIDEUtils::GetProjectModuleFileName(I);
+    if (!FileName.empty() && IsUnitFile(FileName)) Units.push_back(std::move(FileName));
+  }
+  BeginProgressPhase(res::SPhaseReloading, Units.size());
+  for (std::size_t I = 0; I < Units.size(); ++I) {
+    ReportProgress(I, Units.size(), Units[I]);
+    TIDEUtils::ReloadFile(Units[I]);
+  }
+  ReportProgress(Units.size(), Units.size(), {});
 }
 
 }  // namespace
@@ -151,41 +177,75 @@ void TCompReplaceExpert::RunReplace(TComponentReplacer& Replacer) {
     }
     HideProjectForms();
   }
-  bool Done = false;
-  bool Raised = false;
   std::string Error;
+  const TRunOutcome Outcome = ConvertAndReload(Replacer, InProject, Error);
+  ReportReplace(Replacer, Outcome, Error);
+}
+
+TCompReplaceExpert::TRunOutcome TCompReplaceExpert::ConvertAndReload(TComponentReplacer& Replacer,
+                                                                     bool InProject,
+                                                                     std::string& Error) {
+  // One progress display from the first unit converted to the last unit reloaded.
+  StartWait();
+  TStopWaitGuard Stop;
+  TRunOutcome Outcome = TRunOutcome::Failed;
   try {
-    Done = Replacer.Replace();
+    if (Replacer.Replace()) Outcome = TRunOutcome::Done;
+  } catch (const ERunCancelled&) {
+    return TRunOutcome::Cancelled;  // no file changed: nothing to reread
   } catch (const std::exception& E) {
     // The reason goes to the user with the run's other outcomes; the settings are still saved.
-    Raised = true;
+    Outcome = TRunOutcome::Raised;
     Error = E.what();
   }
   // A run that failed part way may have replaced some units already (even one that raised:
   // the log can fail after the originals are in place), so the IDE rereads them in any case.
-  if (InProject) {
-    for (int I = 0, N = TIDEUtils::GetProjectModuleCount(); I < N; ++I) {
-      std::string FileName = TIDEUtils::GetProjectModuleFileName(I);
-      if (!FileName.empty() && IsUnitFile(FileName)) TIDEUtils::ReloadFile(FileName);
-    }
-  }
-  if (Raised) {
+  if (InProject) ReloadUnits();
+  return Outcome;
+}
+
+void TCompReplaceExpert::ReportReplace(TComponentReplacer& Replacer, TRunOutcome Outcome,
+                                       const std::string& Error) const {
+  if (Outcome == TRunOutcome::Cancelled) {
+    ShowMessage(res::SReplaceCancelled, MB_ICONINFORMATION);
+  } else if (Outcome == TRunOutcome::Raised) {
     ShowMessage(WithDetails(res::SReplaceFailed, {Error}), MB_ICONERROR);
-  } else if (!Done) {
+  } else if (Outcome == TRunOutcome::Failed) {
     const auto& Failed = Replacer.FailedFiles();
     std::vector<std::string> Lines = FileReasons(Failed);
     const int Changed = Replacer.ChangedFiles();
     const int Replaced = Changed - static_cast<int>(Failed.size());
-    if (Replaced > 0 && Opt.MakeBackup)
+    if (Replaced > 0 && Replacer.Options().MakeBackup)
       Lines.push_back(Format(res::SReplacedPart, Replaced, Changed));
     ShowMessage(WithDetails(res::SReplaceFailed, Lines), MB_ICONERROR);
-  } else if (!Replacer.SkippedFiles().empty()) {
-    std::vector<std::string> Lines{res::SUnitsSkipped};
-    Lines.insert(Lines.end(), Replacer.SkippedFiles().begin(), Replacer.SkippedFiles().end());
-    ShowMessage(WithDetails(res::SReplaceSuccess, Lines), MB_ICONINFORMATION);
   } else {
-    ShowMessage(res::SReplaceSuccess, MB_ICONINFORMATION);
+    ReportSuccess(Replacer.Result());
   }
+}
+
+void TCompReplaceExpert::ReportSuccess(const TReplaceResult& Result) const {
+  std::vector<std::string> Lines{Format(res::SReplaceCounts, static_cast<int>(Result.Files.size()),
+                                        Result.ChangedCount(),
+                                        static_cast<int>(Result.Warnings.size()))};
+  if (!Result.Skipped.empty()) {
+    Lines.push_back({});
+    Lines.push_back(res::SUnitsSkipped);
+    Lines.insert(Lines.end(), Result.Skipped.begin(), Result.Skipped.end());
+  }
+  if (Result.LogNotOpened) {
+    Lines.push_back({});
+    Lines.push_back(Format(res::SCannotOpenLog, Result.LogFile.c_str()));
+  }
+  const std::string Text = WithDetails(res::SReplaceSuccess, Lines);
+  const std::string Title = MainOptions().Title();
+  if (Result.LogFile.empty()) {
+    ShowMessage(Text, MB_ICONINFORMATION);
+    return;
+  }
+  if (UIServices().MessageBoxExtra(Text, Title, MB_OK | MB_ICONINFORMATION, res::SOpenLog) ==
+          IDEXTRA &&
+      !ShellOpen(Result.LogFile))
+    ShowMessage(Format(res::SCannotOpenLog, Result.LogFile.c_str()), MB_ICONWARNING);
 }
 
 void TCompReplaceExpert::RunRestore(const std::string& UndoFileName) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/ToolsAPI.h"
+#include "replace/ReplaceResult.h"
 #include "wizard/Wizard.h"
 
 namespace vkr {
@@ -72,6 +73,18 @@ class TCompReplaceExpert : public IOTAWizard {
   std::string MenuItemName() const;
 
  private:
+  /// How a replace run ended.
+  enum class TRunOutcome { Done, Failed, Raised, Cancelled };
+  /// Runs Replacer and rereads the project's units (InProject) unless it was cancelled; the
+  /// error raised goes to Error.
+  static TRunOutcome ConvertAndReload(TComponentReplacer& Replacer, bool InProject,
+                                      std::string& Error);
+  /// Tells the user how the run ended: the failed files and their reasons, the error raised,
+  /// or the counts with the way to the log.
+  void ReportReplace(TComponentReplacer& Replacer, TRunOutcome Outcome,
+                     const std::string& Error) const;
+  /// The success message: counts, units skipped, and "Open log" when there is a log.
+  void ReportSuccess(const TReplaceResult& Result) const;
   /// The main replacer's options, shared by all replacers.
   TReplaceOptions& MainOptions() const;
   /// A message box with the options' title as caption and an OK button.

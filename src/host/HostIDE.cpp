@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 #include "host/ProjectFile.h"
 #include "platform/FileSystem.h"
@@ -14,30 +15,35 @@ namespace fs = std::filesystem;
 namespace {
 
 // The form file beside a unit (same base name, ".dfm" or ".nfm", any letter case); empty if none.
-std::string FindFormFile(const std::string& UnitFile) {
+// Listings, when given, keeps each folder's listing for the next units of the same folder.
+std::string FindFormFile(const std::string& UnitFile, TFolderListings* Listings) {
   TFileSystem& Fs = FileSystem();
   fs::path P(UnitFile);
-  // The usual spellings first: a folder listing per unit is slow in large projects.
+  // The usual spellings first: most forms are found without a folder listing.
   for (const char* Ext : {".dfm", ".DFM", ".nfm", ".NFM"}) {
     fs::path Exact = P.parent_path() / (P.stem().string() + Ext);
     if (Fs.FileExists(Exact.string())) return Exact.string();
   }
-  std::vector<TDirEntry> Entries;
-  if (!Fs.ListDir(P.parent_path().string(), Entries)) return {};
-  for (const char* Ext : {".dfm", ".nfm"}) {
-    std::string Want = P.stem().string() + Ext;
-    for (const TDirEntry& E : Entries) {
-      if (!SameText(E.Name, Want)) continue;
-      const std::string Found = (P.parent_path() / E.Name).string();
-      if (Fs.FileExists(Found)) return Found;
-    }
+  const std::string Dir = P.parent_path().string();
+  TFolderListings Once;
+  TFolderListings& Known = Listings ? *Listings : Once;
+  auto At = Known.find(Dir);
+  if (At == Known.end()) {
+    std::vector<TDirEntry> Entries;
+    std::unordered_map<std::string, std::string> Names;
+    if (Fs.ListDir(Dir, Entries))
+      for (const TDirEntry& E : Entries)
+        if (!E.IsDir) Names.emplace(UpperCase(E.Name), E.Name);
+    At = Known.emplace(Dir, std::move(Names)).first;
+  }
+  for (const char* Ext : {".DFM", ".NFM"}) {
+    auto Name = At->second.find(UpperCase(P.stem().string() + Ext));
+    if (Name == At->second.end()) continue;
+    // A kept listing may be older than the folder: the file must still be there.
+    const std::string Found = (P.parent_path() / Name->second).string();
+    if (Fs.FileExists(Found)) return Found;
   }
   return {};
-}
-
-bool SameFile(const std::string& A, const std::string& B) {
-  if (A == B || SameText(A, B)) return true;
-  return FileSystem().SameFile(A, B);
 }
 
 }  // namespace
@@ -72,9 +78,10 @@ int THostEditor::GetLinesInBuffer() {
 
 // ---- THostModule
 
-THostModule::THostModule(std::string FileName, std::vector<std::weak_ptr<THostProject>> Owners)
+THostModule::THostModule(std::string FileName, std::vector<std::weak_ptr<THostProject>> Owners,
+                         TFolderListings* Listings)
     : FFileName(std::move(FileName)),
-      FFormFile(FindFormFile(FFileName)),
+      FFormFile(FindFormFile(FFileName, Listings)),
       FOwners(std::move(Owners)) {}
 
 void* THostModule::QueryInterface(const TGUID& IID) {
@@ -115,9 +122,9 @@ std::shared_ptr<IOTAProject> THostModule::GetOwner(int Index) {
   return FOwners[std::size_t(Index)].lock();
 }
 
-bool THostModule::Reload() {
+bool THostModule::Reload(TFolderListings* Listings) {
   ++FReloadCount;
-  FFormFile = FindFormFile(FFileName);
+  FFormFile = FindFormFile(FFileName, Listings);
   FEditors.clear();
   return FileSystem().Stat(FFileName) != TFileKind::None;
 }
@@ -216,6 +223,9 @@ void THostIDE::CloseAll() {
       static_cast<THostProjectGroup*>(G.get())->SetOnClose(nullptr);
   FModules.clear();
   FUnits.clear();
+  FUnitsByName.clear();
+  FUnitsByUpperName.clear();
+  FListings.clear();
   FProject.reset();
 }
 
@@ -251,18 +261,36 @@ void THostIDE::OpenProjectUnits(const std::string& ProjName,
   FModules.push_back(Group);
   FModules.push_back(FProject);
   for (const auto& U : Units) {
-    auto M = std::make_shared<THostModule>(U.FileName,
-                                           std::vector<std::weak_ptr<THostProject>>{FProject});
+    auto M = std::make_shared<THostModule>(
+        U.FileName, std::vector<std::weak_ptr<THostProject>>{FProject}, &FListings);
     FUnits.push_back(M);
     FModules.push_back(M);
+    // The first module of a name answers for it, as the search in project order did.
+    FUnitsByName.emplace(U.FileName, M.get());
+    FUnitsByUpperName.emplace(UpperCase(U.FileName), M.get());
   }
+  FListings.clear();
+}
+
+THostModule* THostIDE::FindUnit(const std::string& FileName) {
+  // By name first: a reload after a run names every unit of the project, and comparing each
+  // with every module through the file system made that quadratic.
+  if (auto At = FUnitsByName.find(FileName); At != FUnitsByName.end()) return At->second;
+  if (auto At = FUnitsByUpperName.find(UpperCase(FileName)); At != FUnitsByUpperName.end())
+    return At->second;
+  for (auto& M : FUnits)
+    if (FileSystem().SameFile(M->GetFileName(), FileName)) return M.get();
+  return nullptr;
+}
+
+void THostIDE::ForgetListings() {
+  FListings.clear();
 }
 
 bool THostIDE::ReloadFile(const std::string& FileName) {
   FReloaded.push_back(FileName);
-  for (auto& M : FUnits)
-    if (SameFile(M->GetFileName(), FileName)) return M->Reload();
-  return false;
+  THostModule* M = FindUnit(FileName);
+  return M && M->Reload(&FListings);
 }
 
 }  // namespace vkr

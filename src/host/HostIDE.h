@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/ProjectFile.h"
@@ -10,6 +11,10 @@ namespace vkr {
 
 class THostProject;
 class THostModule;
+
+/// Folder listings by folder, each as its file names by their upper-cased spelling.
+using TFolderListings =
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>>;
 
 /// An editor of the in-process host; counts how often it was brought to the front.
 class THostEditor : public IOTASourceEditor {
@@ -34,8 +39,10 @@ class THostEditor : public IOTASourceEditor {
 /// An open unit module: its source file and, when one lies beside it, its form file.
 class THostModule : public IOTAModule, public std::enable_shared_from_this<THostModule> {
  public:
-  /// A module for the unit file FileName, owned by the projects Owners.
-  THostModule(std::string FileName, std::vector<std::weak_ptr<THostProject>> Owners);
+  /// A module for the unit file FileName, owned by the projects Owners; Listings (may be
+  /// nullptr) keeps the folder listings taken to find forms for the next modules.
+  THostModule(std::string FileName, std::vector<std::weak_ptr<THostProject>> Owners,
+              TFolderListings* Listings = nullptr);
   void* QueryInterface(const TGUID& IID) override;
   std::string GetFileName() override { return FFileName; }
   bool Save(bool ChangeName, bool ForceSave) override;
@@ -48,8 +55,9 @@ class THostModule : public IOTAModule, public std::enable_shared_from_this<THost
   const std::vector<std::shared_ptr<THostEditor>>& Editors();
   /// How often the module was reread from disk.
   int ReloadCount() const { return FReloadCount; }
-  /// Rereads the files from disk (the host keeps no buffers, so this counts and checks).
-  bool Reload();
+  /// Rereads the files from disk (the host keeps no buffers, so this counts and checks);
+  /// Listings as in the constructor.
+  bool Reload(TFolderListings* Listings = nullptr);
 
  private:
   std::string FFileName;
@@ -148,9 +156,14 @@ class THostIDE : public IOTAModuleServices,
   /// Opens the project ProjName with the units Units, as if read from its uses clause (a
   /// project that exists only in memory, or one read elsewhere); closes the open one first.
   void OpenProjectUnits(const std::string& ProjName, const std::vector<TProjectUnit>& Units);
-  /// Rereads FileName in the module holding it (names compared by equivalence, then
-  /// without regard to case); false when no module holds it.
+  /// Rereads FileName in the module holding it (found by its name as the project spells it,
+  /// then without regard to case, then as the same file on disk); false when no module holds
+  /// it. A form with an unusual spelling is found through a folder listing, which is kept for
+  /// the next reloads until ForgetListings.
   bool ReloadFile(const std::string& FileName) override;
+  /// Drops the folder listings the reloads kept (the desktop host calls it once it is idle
+  /// again, so that a form added later is seen).
+  void ForgetListings();
 
   /// Closes every open module.
   void CloseAll();
@@ -169,8 +182,12 @@ class THostIDE : public IOTAModuleServices,
 
  private:
   THostIDE() = default;
+  THostModule* FindUnit(const std::string& FileName);
   std::vector<std::shared_ptr<IOTAModule>> FModules;
   std::vector<std::shared_ptr<THostModule>> FUnits;
+  std::unordered_map<std::string, THostModule*> FUnitsByName;
+  std::unordered_map<std::string, THostModule*> FUnitsByUpperName;
+  TFolderListings FListings;
   std::shared_ptr<THostProject> FProject;
   std::vector<std::string> FReloaded;
   std::vector<std::string> FOpened;

@@ -23,8 +23,10 @@ bool DesktopOpen(const std::string& FileName) {
 #elif defined(__APPLE__)
   std::string Cmd = "open " + Quoted(FileName) + " >/dev/null 2>&1";
 #else
-  // In the background: the viewer must not hold up the run that asked for it.
-  std::string Cmd = "xdg-open " + Quoted(FileName) + " >/dev/null 2>&1 &";
+  // In the background: the viewer must not hold up the run that asked for it. Without an
+  // opener at all the answer is no, so that the user is told rather than left waiting.
+  std::string Cmd = "command -v xdg-open >/dev/null 2>&1 && { xdg-open " + Quoted(FileName) +
+                    " >/dev/null 2>&1 & }";
 #endif
   return std::system(Cmd.c_str()) == 0;
 }

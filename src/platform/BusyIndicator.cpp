@@ -36,4 +36,12 @@ void ReportProgress(std::size_t Done, std::size_t Total, const std::string& Curr
   if (GIndicator) GIndicator->Progress(Done, Total, Current);
 }
 
+bool CancelRequested() {
+  return GIndicator && GIndicator->CancelRequested();
+}
+
+void AllowCancel(bool Allowed) {
+  if (GIndicator) GIndicator->AllowCancel(Allowed);
+}
+
 }  // namespace vkr

@@ -20,6 +20,10 @@ class TBusyIndicator {
   virtual void Progress(std::size_t Done, std::size_t Total, const std::string& Current) {
     (void)Done, (void)Total, (void)Current;
   }
+  /// Whether the user asked to stop the run (a Cancel button); asked between files.
+  virtual bool CancelRequested() { return false; }
+  /// Whether the run can still be stopped: false once it begins to change the user's files.
+  virtual void AllowCancel(bool Allowed) { (void)Allowed; }
 };
 
 /// The indicator in use; nullptr (the default) shows nothing.
@@ -35,6 +39,10 @@ void StopWait();
 void BeginProgressPhase(const std::string& Name, std::size_t Total);
 /// Reports progress to the installed indicator.
 void ReportProgress(std::size_t Done, std::size_t Total, const std::string& Current);
+/// Whether the user asked the installed indicator to stop the run.
+bool CancelRequested();
+/// Tells the installed indicator whether the run can still be stopped.
+void AllowCancel(bool Allowed);
 
 /// Installs an indicator for a scope and puts the previous one back at its end.
 class TBusyIndicatorScope {

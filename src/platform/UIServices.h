@@ -21,6 +21,7 @@ inline constexpr int IDOK = 1;                   ///< answer: OK
 inline constexpr int IDCANCEL = 2;               ///< answer: Cancel
 inline constexpr int IDYES = 6;                  ///< answer: Yes
 inline constexpr int IDNO = 7;                   ///< answer: No
+inline constexpr int IDEXTRA = 0x100;            ///< answer: the extra button of MessageBoxExtra
 
 /// The kind of a MessageDlg, which chooses its icon and caption.
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -39,6 +40,13 @@ class TUIServices {
   virtual int ShowModal(TForm& Form) = 0;
   /// TApplication.MessageBox: Text under Caption with the buttons and icon of Flags; IDOK...
   virtual int MessageBox(const std::string& Text, const std::string& Caption, int Flags) = 0;
+  /// MessageBox with one more button captioned Extra before the others ("Open log"); IDEXTRA
+  /// when the user chose it. Services without such a box show the plain one.
+  virtual int MessageBoxExtra(const std::string& Text, const std::string& Caption, int Flags,
+                              const std::string& Extra) {
+    (void)Extra;
+    return MessageBox(Text, Caption, Flags);
+  }
   /// MessageDlg: Text with the icon of DlgType and the Buttons (TMsgDlgBtn bits); mrOk...
   virtual int MessageDlg(const std::string& Text, TMsgDlgType DlgType, int Buttons) = 0;
   /// The folder browser titled Caption below Root; on OK Directory holds the folder.

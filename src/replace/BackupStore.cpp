@@ -239,6 +239,11 @@ void TBackupStore::BeginRun(bool KeepSums) {
   FUndoFilePath.clear();
   FInputSums.clear();
   FOutputSums.clear();
+  FRunCopies.clear();
+  FNewDirs.clear();
+  FRetiredUndo.clear();
+  FUndoBefore.clear();
+  FRetiredBackups.clear();
 }
 
 void TBackupStore::CreateBackupFolder(TFileSystem& Fs, bool DryRun,
@@ -248,6 +253,7 @@ void TBackupStore::CreateBackupFolder(TFileSystem& Fs, bool DryRun,
   if (!FOptions.MakeBackup || DryRun) return;
   FLog.WriteLine(res::SLogCreatingBackupFolder);
   std::string Err = res::SNoBackupDir;
+  if (!FOptions.BackupDir.empty()) NoteNewFolders(Fs, FOptions.BackupDir);
   if (FOptions.BackupDir.empty() || !ForceDir(FOptions.BackupDir, FMadeDirs, Err))
     throw EFCreateError(Format(res::SFailedCreateDirNamed, Err.c_str()));
   FLocks.Lock(FOptions.BackupDir);
@@ -292,6 +298,8 @@ std::string TBackupStore::RetireEntries(TFileSystem& Fs, const std::string& U,
     if (Free) break;
   }
   const std::string Old = JoinPath(Dir, Format(res::SRetiredUndoFormat, N));
+  if (!Fs.ReadFile(U, FUndoBefore)) FUndoBefore.clear();
+  FRetiredUndo = Old;
   TStringList Lines;
   for (int I = 0; I < Entries.Count(); ++I) {
     const std::string B = Entries.ValueFromIndex(I);
@@ -305,6 +313,7 @@ std::string TBackupStore::RetireEntries(TFileSystem& Fs, const std::string& U,
     if (Fs.FileExists(B) && !Fs.RenameFile(B, RetiredName(B, N), &Err))
       throw EFCreateError(
           Format(res::SFailedBackupCopy, B.c_str(), RetiredName(B, N).c_str(), Err.c_str()));
+    FRetiredBackups.emplace_back(RetiredName(B, N), B);
   }
   WriteWhole(Fs, U, FPreviousUndo.Text(), res::SFailedWriteUndo);
   const std::string Entry = Format(res::SLogRetiredBackups, Entries.Count(), Old.c_str());
@@ -333,6 +342,7 @@ void TBackupStore::BackupFile(TFileSystem& Fs, const std::string& FileName) {
   // A form listed twice is linked once: the backup already is the original's file.
   if (auto L = FLinked.find(FileName); L != FLinked.end() && L->second == B) return;
   TFaultStepScope Step(TFaultStep::BackupCopy);
+  NoteNewFolders(Fs, ExtractFileDir(B));
   ForceDir(ExtractFileDir(B), FMadeDirs);
   // A failed copy stops the run: the original is replaced at the end of the run, and without
   // its copy there would be nothing to restore it from.
@@ -344,6 +354,7 @@ void TBackupStore::BackupFile(TFileSystem& Fs, const std::string& FileName) {
   } else if (Link == TLinkResult::Failed || !Fs.CopyFile(FileName, B, &Err)) {
     throw EFCreateError(Format(res::SFailedBackupCopy, FileName.c_str(), B.c_str(), Err.c_str()));
   }
+  FRunCopies.push_back(B);
   FUndoList.SetValue(FileName, B);
 }
 
@@ -360,6 +371,38 @@ void TBackupStore::PartLinks(TFileSystem& Fs, std::vector<std::string>& Warnings
     FLog.WriteLine(Warnings.back());
   }
   FLinked.clear();
+}
+
+void TBackupStore::NoteNewFolders(TFileSystem& Fs, const std::string& Dir) {
+  // Asked once per folder: ForceDir remembers the folders it has seen.
+  for (std::string D = Dir; !D.empty() && !FMadeDirs.count(D) && !Fs.DirExists(D);) {
+    FNewDirs.push_back(D);
+    std::string Up = ExtractFileDir(D);
+    if (Up == D) break;
+    D = std::move(Up);
+  }
+}
+
+void TBackupStore::DiscardRun(TFileSystem& Fs) {
+  for (const std::string& B : FRunCopies) Fs.RemoveFile(B);
+  FRunCopies.clear();
+  FLinked.clear();  // the linked backups went with the others
+  FUndoList.Clear();
+  if (FRetiredUndo.empty()) return;
+  for (const auto& [Retired, B] : FRetiredBackups) Fs.RenameFile(Retired, B);
+  if (!FUndoBefore.empty())
+    WriteWhole(Fs, JoinPath(FOptions.BackupDir, UndoFileName), FUndoBefore, res::SFailedWriteUndo);
+  Fs.RemoveFile(FRetiredUndo);
+  FRetiredUndo.clear();
+  FRetiredBackups.clear();
+}
+
+void TBackupStore::RemoveNewFolders(TFileSystem& Fs) {
+  // Deepest first; a folder that holds anything (a file the user put there) stays.
+  std::sort(FNewDirs.begin(), FNewDirs.end(),
+            [](const std::string& A, const std::string& B) { return A.size() > B.size(); });
+  for (const std::string& D : FNewDirs) Fs.RemoveDir(D);
+  FNewDirs.clear();
 }
 
 void TBackupStore::WriteUndoFile(TFileSystem& Fs) {

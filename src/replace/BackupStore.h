@@ -68,6 +68,11 @@ class TBackupStore {
   void PartLinks(TFileSystem& Fs, std::vector<std::string>& Warnings);
   /// Writes the sums and the undo file (earlier entries kept first, then this run's).
   void WriteUndoFile(TFileSystem& Fs);
+  /// Takes back what a run stopped before any original changed did to the backup folder: the
+  /// backups it copied go, retired entries and their backups go back as they were.
+  void DiscardRun(TFileSystem& Fs);
+  /// Removes the folders the run made for its backups, where empty (after their locks went).
+  void RemoveNewFolders(TFileSystem& Fs);
   /// Reads an undo file's lines into Lines; raises EFOpenError or EUndoFileError.
   static void ReadUndoFile(const std::string& FileName, TStringList& Lines);
   /// Puts Source's content in place of Target by a copy beside it renamed over it, keeping
@@ -96,6 +101,7 @@ class TBackupStore {
 
  private:
   void ReadEarlierUndo(TFileSystem& Fs, const std::string& U, TStringList& Retired);
+  void NoteNewFolders(TFileSystem& Fs, const std::string& Dir);
   bool CheckRestore(TFileSystem& Fs, const std::string& UndoFile, const TStringList& Lines,
                     std::vector<std::string>& Backups);
   void RemoveSideFiles(TFileSystem& Fs, const TStringList& Lines);
@@ -119,6 +125,13 @@ class TBackupStore {
   std::string FUndoFilePath;
   std::vector<std::string> FRestoreNotes;
   std::vector<std::pair<std::string, std::string>> FRestoreFailures;
+  // What the run did to the backup folder, for DiscardRun: the backups it copied, the folders
+  // it made, and a retirement (the undo file's bytes before, the retired undo file, and each
+  // backup renamed, as retired name and name before).
+  std::vector<std::string> FRunCopies;
+  std::vector<std::string> FNewDirs;
+  std::string FRetiredUndo, FUndoBefore;
+  std::vector<std::pair<std::string, std::string>> FRetiredBackups;
 };
 
 }  // namespace vkr

@@ -62,6 +62,8 @@ struct TReplaceResult {
   std::string LogFile;
   /// The undo file written; empty without.
   std::string UndoFile;
+  /// The log was to be shown after the run, but no viewer could be started for it.
+  bool LogNotOpened = false;
 
   /// Number of processed files that changed.
   int ChangedCount() const {

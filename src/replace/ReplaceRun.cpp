@@ -102,6 +102,12 @@ bool TReplaceRun::Run() {
     });
     try {
       Ok = Pipeline();
+    } catch (const ERunCancelled&) {
+      Cancelled();
+      StopGuard.Run();
+      LockGuard.Run();  // the lock file leaves the backup folder, which may then go too
+      FR.FBackups.RemoveNewFolders(FFs);
+      throw;
     } catch (const std::exception& E) {
       // The log's last entry says what stopped the run.
       FR.FLog.WriteLine(Format(res::SLogRunFailed, E.what()));
@@ -109,8 +115,19 @@ bool TReplaceRun::Run() {
     }
   }
   const TReplaceOptions& Opt = FR.Options();
-  if (Opt.WriteLog && Opt.ViewLog && !FR.FDryRun) ShellOpen(FR.FResult.LogFile);
+  if (Opt.WriteLog && Opt.ViewLog && !FR.FDryRun)
+    FR.FResult.LogNotOpened = !ShellOpen(FR.FResult.LogFile);
   return Ok;
+}
+
+void TReplaceRun::CheckCancel() {
+  if (CancelRequested()) throw ERunCancelled(res::SReplaceCancelled);
+}
+
+void TReplaceRun::Cancelled() {
+  FR.FBackups.DiscardRun(FFs);
+  FR.FResult.UndoFile.clear();
+  FR.FLog.WriteLine(res::SReplaceCancelled);
 }
 
 void TReplaceRun::Begin() {
@@ -119,6 +136,7 @@ void TReplaceRun::Begin() {
   FBackups = FR.Options().MakeBackup && !FR.FDryRun;
   FR.FBackups.BeginRun(FBackups);
   FR.FAncestry.Clear();
+  AllowCancel(true);
   // Folders and listings are learnt afresh in every run: the user may have changed the tree.
   FR.FMadeDirs.clear();
 }
@@ -158,6 +176,9 @@ bool TReplaceRun::Pipeline() {
   ScanForms();      // the databases of every form before any form is rewritten
   RewriteForms(T);
   FProgress.Finish();
+  // The last moment to stop: from here on the backup folder and the originals change.
+  CheckCancel();
+  AllowCancel(false);
   // The undo file is in place before the first original is replaced: whatever stops the run
   // from here on (a failed copy, a full disk, the process killed) leaves every converted
   // original listed with its backup, so a restore can bring it back.
@@ -219,6 +240,7 @@ void TReplaceRun::ScanForms() {
   std::size_t KeptBytes = 0;
   for (int I = FUnitCount; I < N; ++I) {
     const std::string Entry = FR.FFiles[I];
+    CheckCancel();
     FProgress.Step(res::SPhaseScanForms, Total, static_cast<std::size_t>(I - FUnitCount), Entry);
     TFormText Form;
     FR.LoadForm(Entry, Form);
@@ -256,6 +278,7 @@ void TReplaceRun::RewriteEntry(const std::string& Entry, const std::string& T,
     OutDir = JoinPath(T, Rel);
     ForceDir(OutDir, FR.FMadeDirs);
   }
+  CheckCancel();
   FProgress.Step(Phase, Total, Done, Entry);
   const int Before = FR.FChangedFiles;
   TConversionReport* Report = FR.FReport;
@@ -362,11 +385,14 @@ void TReplaceRun::ReplaceOriginals(const std::string& T) {
   for (const auto& File : FR.FResult.Files)
     if (File.Changed) Changed.insert(File.FileName);
   std::map<std::string, bool> Folders;
+  const auto Total = static_cast<std::size_t>(FR.FChangedFiles);
+  std::size_t Replaced = 0;
   for (int I = 0; I < FR.FFiles.Count(); ++I) {
     const std::string F = FR.FFiles[I];
     if (Changed.erase(F) == 0) continue;
     std::string Rel = FR.RelativeFolderOf(F);
     std::string Out = JoinPath(Rel.empty() ? T : JoinPath(T, Rel), ExtractFileName(F));
+    FProgress.Step(res::SPhaseReplacing, Total, Replaced++, F);
     // A file that cannot be put in place does not stop the others; the run reports it.
     std::string Err;
     // The rewritten file is the run's own and goes with the temporary folder anyway.

@@ -6,10 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "replace/FormRewriter.h"
 
 namespace vkr {
+
+/// The user stopped the run before any original was replaced; nothing of theirs changed.
+class ERunCancelled : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 class TComponentReplacer;
 
@@ -57,6 +64,10 @@ class TReplaceRun {
   void RewriteEntry(const std::string& Entry, const std::string& T, const TFormText* Read,
                     const char* Phase, std::size_t Total, std::size_t Done);
   void Finish(bool Ok);
+  // Stops the run (ERunCancelled) when the user asked to; only before the originals change.
+  void CheckCancel();
+  // Takes back the backups of a cancelled run and says so in the log.
+  void Cancelled();
 
   TComponentReplacer& FR;
   TFileSystem& FFs;

@@ -181,6 +181,9 @@ inline constexpr const char* SLogName = "Wiz_Log.txt";
 inline constexpr const char* SPhaseUnits = "Converting units";
 inline constexpr const char* SPhaseScanForms = "Reading forms";
 inline constexpr const char* SPhaseForms = "Converting forms";
+inline constexpr const char* SPhaseReplacing = "Replacing files";
+inline constexpr const char* SPhaseReloading = "Reloading units";
+inline constexpr const char* SReplaceCancelled = "Replace was cancelled. No file was changed.";
 inline constexpr const char* STempDirPrefix = "$DS";
 
 // --- The expert: menu item, identity and result messages ---
@@ -200,6 +203,10 @@ inline constexpr const char* SFileAndReason = "%s: %s";
 inline constexpr const char* SReplacedPart =
     "%d of %d files were replaced; use Restore to bring back the originals.";
 inline constexpr const char* SUnitsSkipped = "Units not found and skipped:";
+inline constexpr const char* SReplaceCounts = "Files processed: %d, changed: %d, warnings: %d.";
+inline constexpr const char* SOpenLog = "Open log";
+inline constexpr const char* SCannotOpenLog =
+    "The log \"%s\" could not be opened: no program to view it could be started.";
 
 // --- The impact scan: advice for what the conversion leaves to the user ---
 inline constexpr const char* SScanBdeApi =

@@ -276,6 +276,11 @@ void TWizardForm::actWriteLogUpdate() {
 
 void TWizardForm::ShowPage(TTabSheet& Page) {
   StepsPageControl.ActivePage = &Page;
+  // Enter goes on to the next step, and finishes on the last: "Next >" is disabled there,
+  // and a disabled default would leave Enter to whatever button has the focus.
+  const bool last = &Page == &FinalStepSheet;
+  btNext.Default = !last;
+  btFinish.Default = last;
   UpdateCaption();
 }
 

@@ -10,6 +10,7 @@
 #include "host/HostIDE.h"
 #include "host/IDEUtils.h"
 #include "host/ProductMenu.h"
+#include "host/ShellExecute.h"
 #include "platform/Exception.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
@@ -89,7 +90,9 @@ class ExpertTest : public ::testing::Test {
   std::shared_ptr<TCompReplaceExpert> expert;
 };
 
-const std::string kReplaced = "Replace procedure was performed sucessfully.|64";
+const std::string kReplaced =
+    "Replace procedure was performed sucessfully.\n\nFiles processed: 9, changed: 9, "
+    "warnings: 0.|64";
 
 TEST_F(ExpertTest, IdentityMenuItemAndInterfaces) {
   EXPECT_EQ(expert->GetIDString(), "Quarnel.BDE/IBXMigrationWizard.Velkora");
@@ -234,7 +237,10 @@ TEST_F(ExpertTest, FolderModeLeavesTheOpenProjectAlone) {
   EXPECT_EQ(host->Project()->SaveCount(), 0);
   EXPECT_TRUE(host->ReloadedFiles().empty());
   EXPECT_TRUE(Converted());
-  EXPECT_EQ(Messages(), std::vector<std::string>{kReplaced});
+  // The folder's own files: the project file counts, the unit in a subfolder does not.
+  EXPECT_EQ(Messages(), std::vector<std::string>{
+                            "Replace procedure was performed sucessfully.\n\nFiles processed: 8, "
+                            "changed: 7, warnings: 0.|64"});
   EXPECT_EQ(store.ReadInteger(kSection, "Dest", -1), 1);
 }
 
@@ -361,9 +367,39 @@ TEST_F(ExpertTest, SuccessNamesTheUnitsThatWereNotOnDisk) {
   Pick();
   EXPECT_TRUE(Converted());
   EXPECT_EQ(Messages(), std::vector<std::string>{
-                            "Replace procedure was performed sucessfully.\n\nUnits not found and "
-                            "skipped:\n" +
+                            "Replace procedure was performed sucessfully.\n\nFiles processed: 8, "
+                            "changed: 8, warnings: 0.\n\nUnits not found and skipped:\n" +
                             example.File("OrderUtils.pas") + "|64"});
+}
+
+TEST_F(ExpertTest, SuccessOffersTheLogAndSaysWhenNoViewerStarts) {
+  store.WriteBool(kSection, "ReplaceProjWarn", false);
+  std::vector<std::string> opened;
+  const TShellOpener previousOpener = SetShellOpener([&](const std::string& file) {
+    opened.push_back(file);
+    return false;  // no program to view it
+  });
+  const std::string log = example.File("Wiz_Log.txt");
+  const std::string noViewer =
+      "The log \"" + log + "\" could not be opened: no program to view it could be started.";
+  // "Open log" in the success message.
+  ui.OnModal(Walk(WizardChoice()));
+  ui.AnswerMessage(IDEXTRA);
+  Pick();
+  auto boxes = ui.EventsOf(TKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].Extra, "Open log");
+  EXPECT_EQ(boxes[1].Text, noViewer);
+  EXPECT_EQ(boxes[1].Flags, MB_OK | MB_ICONWARNING);
+  // "View log after replace": the run opens it, and the message says it could not.
+  store.WriteBool(kSection, "ViewLog", true);
+  ui.OnModal(Walk(WizardChoice().Mode(1)));
+  Pick();
+  boxes = ui.EventsOf(TKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_NE(boxes[2].Text.find("\n\n" + noViewer), std::string::npos) << boxes[2].Text;
+  EXPECT_EQ(opened, (std::vector<std::string>{log, log}));
+  SetShellOpener(previousOpener);
 }
 
 TEST_F(ExpertTest, RestoreClosesRestoresReportsAndReopens) {
@@ -532,7 +568,9 @@ TEST_F(ExpertTest, OnlyPascalUnitsAreReloadedWhateverTheirCase) {
   store.WriteBool(kSection, "ReplaceProjWarn", false);
   expert->RunReplace(replacers.BDEReplacer());
   EXPECT_EQ(ide->reloaded, (std::vector<std::string>{"/p/Main.pas", "/p/MAIN.PAS", "/p/main.Pas"}));
-  EXPECT_EQ(Messages(), std::vector<std::string>{kReplaced});
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"Replace procedure was performed sucessfully.\n\n"
+                                     "Files processed: 0, changed: 0, warnings: 0.|64"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The desktop host end to end: the IDE window loads the real expert library with dlopen, opens
 // a copy of the BDE example, and the Velkora menu's "&Migration Wizard" converts it and then
-// restores it, clicked through the real Qt dialogs headless.
+// restores it, then cancels a run in its progress and meets a read-only unit, clicked through
+// the real Qt dialogs headless.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "GuiApp.h"
@@ -60,6 +62,10 @@ class DialogScript {
   void Poll() {
     QWidget* w = QApplication::activeModalWidget();
     if (!w || w->property("vkrScripted").toBool()) return;
+    // A run's progress comes and goes by itself, unless a step waits for it.
+    if (w->objectName() == "ProgressDialog" &&
+        (steps_.empty() || steps_.front().first != w->objectName()))
+      return;
     w->setProperty("vkrScripted", true);
     if (steps_.empty() || steps_.front().first != w->objectName()) {
       ADD_FAILURE() << "unexpected dialog " << w->objectName().toStdString() << ": "
@@ -130,6 +136,29 @@ class IdeEndToEndTest : public ::testing::Test {
   QByteArray oldConfig;
 };
 
+// Every file below Dir with its bytes, the log left out.
+std::map<std::string, std::string> Tree(const fs::path& Dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(Dir))
+    if (e.path().filename() != "Wiz_Log.txt")
+      files[fs::relative(e.path(), Dir).string()] = e.is_directory() ? "<dir>" : ReadFile(e.path());
+  return files;
+}
+
+// Opens the wizard from the Velkora menu of Window and replaces in the open project; Confirm
+// answers the confirmation; the message at the end is answered OK.
+void ReplaceInProject(ide::TIdeWindow& window, DialogScript& script,
+                      std::function<void(QWidget*)> confirm) {
+  script.Expect("WizardForm", [](QWidget* d) {
+    Click(d, "rbModeReplace");
+    for (int step = 0; step < 4; ++step) Click(d, "btNext");
+    Click(d, "btFinish");
+  });
+  script.Expect("SaveWarnForm", std::move(confirm));
+  script.Expect("MessageBox", Ok);
+  window.ProductMenu().GetSubMenu().Click("RExpertItemBDE_IBXVelkora");
+}
+
 TEST_F(IdeEndToEndTest, MigrationWizardConvertsAndRestoresTheOpenProject) {
   ide::TIdeWindow window;
   std::string error;
@@ -168,11 +197,15 @@ TEST_F(IdeEndToEndTest, MigrationWizardConvertsAndRestoresTheOpenProject) {
     Click(d, "btFinish");
   });
   script.Expect("SaveWarnForm", [](QWidget* d) { Click(d, "OKBtn"); });
-  script.Expect("MessageBox", Ok);
+  script.Expect("MessageBox", [](QWidget* w) {
+    EXPECT_NE(w->findChild<QAbstractButton*>("btExtra"), nullptr) << "the way to the log";
+    Ok(w);
+  });
   item->trigger();
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(script.messages,
-            std::vector<std::string>{"Replace procedure was performed sucessfully."});
+            std::vector<std::string>{"Replace procedure was performed sucessfully.\n\n"
+                                     "Files processed: 9, changed: 9, warnings: 0."});
 
   const fs::path dir = root / "Orders";
   EXPECT_NE(ReadFile(dir / "DataMod.pas").find("dbOrders: TVKRConnection;"), std::string::npos);
@@ -219,9 +252,50 @@ TEST_F(IdeEndToEndTest, MigrationWizardConvertsAndRestoresTheOpenProject) {
   EXPECT_EQ(modules->count(), 6);
   window.SelectModule(1);
   EXPECT_TRUE(window.UnitText().contains("dbOrders: TDatabase;"));
-  auto settings = qt::TQtRegIniFile::OpenFile(qt::UserIniFileName("Software\\Quarnel"));
-  EXPECT_EQ(settings->ReadString(kSection, "LastUndo", ""), undo);
-  EXPECT_FALSE(settings->ReadBool(kSection, "ReplaceMode", true));
+  {
+    auto settings = qt::TQtRegIniFile::OpenFile(qt::UserIniFileName("Software\\Quarnel"));
+    EXPECT_EQ(settings->ReadString(kSection, "LastUndo", ""), undo);
+    EXPECT_FALSE(settings->ReadBool(kSection, "ReplaceMode", true));
+  }
+
+  // Cancel in the progress of the next replace. Every file the undo file lists changed since
+  // (they were restored), so the run began by retiring them: all of that is taken back.
+  const auto before = Tree(dir);
+  QTimer cancel;
+  cancel.setInterval(0);
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w->objectName() != "ProgressDialog") return;
+    cancel.stop();
+    Click(w, "btCancel");
+  });
+  const std::size_t reloadsBefore = window.Host().ReloadedFiles().size();
+  ReplaceInProject(window, script, [&](QWidget* d) {
+    cancel.start();
+    Click(d, "OKBtn");
+  });
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(script.messages.back(), "Replace was cancelled. No file was changed.");
+  EXPECT_EQ(Tree(dir), before);
+  EXPECT_NE(ReadFile(dir / "Wiz_Log.txt").find("Replace was cancelled."), std::string::npos);
+  EXPECT_EQ(window.Host().ReloadedFiles().size(), reloadsBefore);
+
+  // A unit the user keeps read-only: the message names it and points to Restore, and the units
+  // that were replaced are reread.
+  fs::permissions(dir / "Main.pas",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  window.SelectModule(1);
+  ReplaceInProject(window, script, [](QWidget* d) { Click(d, "OKBtn"); });
+  EXPECT_TRUE(script.Done());
+  const std::string& failed = script.messages.back();
+  EXPECT_EQ(failed.rfind("Replace failed.\n\n" + (dir / "Main.pas").string() + ": ", 0), 0u)
+      << failed;
+  EXPECT_NE(failed.find("8 of 9 files were replaced; use Restore to bring back the originals."),
+            std::string::npos)
+      << failed;
+  EXPECT_TRUE(window.UnitText().contains("dbOrders: TVKRConnection;"));
+  fs::permissions(dir / "Main.pas", fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(IdeEndToEndTest, ProgramStartsOnAProjectAndSavesAPicture) {

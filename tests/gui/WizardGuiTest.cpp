@@ -183,6 +183,25 @@ TEST_F(WizardGuiTest, ReplaceInTheOpenProject) {
   EXPECT_NE(text.find("ReplaceMode=1\n"), std::string::npos) << text;
 }
 
+TEST_F(WizardGuiTest, ReturnOnTheLastPageFinishes) {
+  OpenProject();
+  TVKRWizardForm form;
+  QString focusOnLastPage;
+  OnNextModal([&](QDialog* d) {
+    for (int step = 1; step < 5; ++step) {
+      Click(d, "btNext");  // with the mouse: "Next >" has the focus when it goes grey
+      EXPECT_NE(d->focusWidget()->objectName(), "btCancel") << step;
+    }
+    ASSERT_EQ(Page(d), "FinalStepSheet");
+    EXPECT_TRUE(Child<QPushButton>(d, "btFinish")->isDefault());
+    focusOnLastPage = d->focusWidget()->objectName();
+    QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(RunWizard(form), mrOk);
+  EXPECT_EQ(focusOnLastPage, "btFinish");
+  EXPECT_EQ(options.Units, "Main.pas\r\nData.pas\r\n");
+}
+
 TEST_F(WizardGuiTest, UnitNotOnDiskCannotBeTicked) {
   // The project also names a unit of a library folder that is not on this disk.
   std::ofstream(root / "App" / "App.dpr", std::ios::trunc)
@@ -256,6 +275,7 @@ TEST_F(WizardGuiTest, RestoreRefusesAMissingUndoFileThenRuns) {
       boxText = box->text().toStdString();
       boxTitle = box->windowTitle().toStdString();
       EXPECT_EQ(box->icon(), QMessageBox::Information);
+      EXPECT_EQ(box->parentWidget(), d) << "the message opens over the wizard";
       box->accept();
     });
     Click(d, "btNext");
@@ -331,6 +351,7 @@ TEST_F(WizardGuiTest, ConfirmationRemembersDontAskOnYes) {
     EXPECT_EQ(Child<QLabel>(d, "lblNote")->text(), "Project forms will be hidden.");
     EXPECT_FALSE(Child<QLabel>(d, "Image1")->pixmap().isNull());
     EXPECT_TRUE(Child<QPushButton>(d, "OKBtn")->isDefault());
+    EXPECT_EQ(d->focusWidget(), Child<QWidget>(d, "OKBtn"));
     Click(d, "chkDontAsk");
     Click(d, "OKBtn");
   });

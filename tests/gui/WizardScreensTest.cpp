@@ -10,13 +10,13 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QStackedWidget>
-#include <filesystem>
-#include <fstream>
 
 #include "GuiApp.h"
 #include "expert/SaveWarn.h"
 #include "host/HostIDE.h"
+#include "platform/FileSystem.h"
 #include "replace/ReplaceOptions.h"
+#include "support/MemFileSystem.h"
 #include "support/ScriptedUIServices.h"
 #include "target/VKRWizard.h"
 #include "ui/qt/SaveWarnDialog.h"
@@ -24,8 +24,6 @@
 
 namespace vkr::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Every visible label, button and edit of Dialog shows its whole text inside the dialog.
 void ExpectNothingClipped(QWidget& Dialog, const std::string& Shot) {
@@ -71,37 +69,37 @@ class WizardScreens : public ::testing::Test {
  protected:
   void SetUp() override {
     GuiApp();
-    // One folder per test: CTest runs the tests of this fixture in parallel processes.
-    root = fs::temp_directory_path() / "vkr-wizard-screens" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(root);
-    fs::create_directories(root / "Shop" / "Backup");
-    std::ofstream(root / "Shop" / "Shop.dpr")
-        << "program Shop;\r\nuses\r\n  Forms,\r\n  MainFrm in 'MainFrm.pas' {MainForm},\r\n"
-           "  CustomerData in 'CustomerData.pas' {CustomerDM: TDataModule},\r\n"
-           "  OrderEntry in 'OrderEntry.pas' {OrderForm},\r\n"
-           "  InvoiceReports in 'InvoiceReports.pas' {InvoiceReport};\r\nbegin\r\nend.\r\n";
+    // The project lies in an in-memory disk under a neutral folder: the pictures show the
+    // paths a user would see, not a test's.
+    for (const char* dir : {"/home", "/home/dev", "/home/dev/Shop", "/home/dev/Shop/Backup"})
+      Mem.MakeDir(dir, nullptr);
+    Mem.WriteFile(Shop("Shop.dpr"),
+                  "program Shop;\r\nuses\r\n  Forms,\r\n  MainFrm in 'MainFrm.pas' {MainForm},\r\n"
+                  "  CustomerData in 'CustomerData.pas' {CustomerDM: TDataModule},\r\n"
+                  "  OrderEntry in 'OrderEntry.pas' {OrderForm},\r\n"
+                  "  InvoiceReports in 'InvoiceReports.pas' {InvoiceReport};\r\nbegin\r\nend.\r\n");
     for (const char* unit : {"MainFrm", "CustomerData", "OrderEntry", "InvoiceReports"})
-      std::ofstream(root / "Shop" / (std::string(unit) + ".pas"))
-          << "unit " << unit << ";\r\nend.\r\n";
-    std::ofstream(root / "Shop" / "Backup" / "RExpert.reu") << "";
+      Mem.WriteFile(Shop(std::string(unit) + ".pas"),
+                    "unit " + std::string(unit) + ";\r\nend.\r\n");
+    Mem.WriteFile(Shop("Backup/RExpert.reu"), "");
     host = THostIDE::Create();
-    ASSERT_TRUE(host->OpenProject((root / "Shop" / "Shop.dpr").string(), true));
+    ASSERT_TRUE(host->OpenProject(Shop("Shop.dpr"), true));
     BorlandIDEServices = host->AsServices();
-    options.Directory = (root / "Shop").string();
+    options.Directory = Shop("");
   }
-  void TearDown() override {
-    BorlandIDEServices = previous;
-    fs::remove_all(root);
+  void TearDown() override { BorlandIDEServices = previous; }
+  static std::string Shop(const std::string& name) {
+    return name.empty() ? "/home/dev/Shop" : "/home/dev/Shop/" + name;
   }
   void Prepare(TVKRWizardForm& form) {
     form.FProductName = "Velkora";
     form.FOptions = &options;
     form.SetNames(options.Name, "Velkora");
-    form.cbDirectory.Items = {(root / "Shop").string(), "/home/dev/legacy/accounts"};
+    form.cbDirectory.Items = {Shop(""), "/home/dev/legacy/accounts"};
     form.FormShow();
   }
-  fs::path root;
+  TMemFileSystem Mem;
+  TFileSystemScope memScope{Mem};
   std::shared_ptr<THostIDE> host;
   std::shared_ptr<IUnknown> previous = BorlandIDEServices;
   TReplaceOptions options{"BDE/IBX"};
@@ -120,7 +118,7 @@ TEST_F(WizardScreens, EveryPageShowsItsWholeText) {
   shoot("wizard-1-mode");
   form.rbModeRestore.Click();
   form.NextPage();
-  form.edUndoFile.Text = (root / "Shop" / "Backup" / "RExpert.reu").string();
+  form.edUndoFile.Text = Shop("Backup/RExpert.reu");
   shoot("wizard-2-restore");
   form.NextPage();
   shoot("wizard-5-restore-summary");

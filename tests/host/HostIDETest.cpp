@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "HostTestUtil.h"
 #include "host/HostIDE.h"
 #include "host/IDEUtils.h"
@@ -7,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "support/MemFileSystem.h"
+#include "util/StringUtils.h"
 
 namespace vkr {
 namespace {
@@ -208,6 +211,36 @@ TEST(HostIDE, OpensProjectAndServesIDEUtils) {
   EXPECT_EQ(TIDEUtils::GetProjectModuleCount(), 2);
   TIDEUtils::OpenProject(T.Str("app/none.dpr"));
   EXPECT_EQ(TIDEUtils::GetProjectFileName(), "");
+}
+
+// A reload finds its module however the name is spelt, and a folder listing kept from earlier
+// reloads neither names a form that is gone nor hides one added once it is forgotten.
+TEST(HostIDE, ReloadFindsTheModuleAndItsCurrentForm) {
+  TempFolder T;
+  std::string Main = T.Write("app/main.pas", "unit Main;\r\n");
+  std::string Data = T.Write("app/data/datamod.pas", "unit DataMod;");
+  std::string Form = T.Write("app/data/DataMod.Dfm", "object DataModule1: TDataModule\r\nend\r\n");
+  std::string Dpr = T.Write(
+      "app/Shop.dpr", "program Shop; uses Main in 'Main.pas', DataMod in 'Data\\DataMod.pas';");
+  THostScope S;
+  TIDEUtils::OpenProject(Dpr);
+  auto MainMod = S.Host->UnitModules()[0];
+  auto DataMod = S.Host->UnitModules()[1];
+  ASSERT_EQ(DataMod->GetModuleFileCount(), 2);
+
+  EXPECT_TRUE(S.Host->ReloadFile(T.Str("app/./main.pas")));  // the same file on disk
+  EXPECT_TRUE(S.Host->ReloadFile(UpperCase(Main)));          // a Windows project's spelling
+  EXPECT_FALSE(S.Host->ReloadFile(T.Str("app/other.pas")));
+  EXPECT_EQ(MainMod->ReloadCount(), 2);
+
+  std::filesystem::remove(Form);
+  EXPECT_TRUE(S.Host->ReloadFile(Data));
+  EXPECT_EQ(DataMod->GetModuleFileCount(), 1);
+  T.Write("app/data/DATAMOD.dfm", "object DataModule1: TDataModule\r\nend\r\n");
+  S.Host->ForgetListings();
+  EXPECT_TRUE(S.Host->ReloadFile(Data));
+  ASSERT_EQ(DataMod->GetModuleFileCount(), 2);
+  EXPECT_EQ(DataMod->GetModuleFileEditor(1)->GetFileName(), T.Str("app/data/DATAMOD.dfm"));
 }
 
 // The host reads the project, finds forms and counts lines through the file system in use,

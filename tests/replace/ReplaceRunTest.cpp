@@ -242,7 +242,7 @@ TEST_F(ReplaceRunTest, ProjectModeRewritesUnitsThenFormsAndKeepsSameNamesApart) 
   EXPECT_EQ(Log[9], "Processing file: /src/Main.DFM");
   // Progress in phases whose totals are known when they begin and never grow.
   EXPECT_EQ(Busy.Phases, (std::vector<std::string>{"Converting units:3", "Reading forms:1",
-                                                   "Converting forms:1"}));
+                                                   "Converting forms:1", "Replacing files:3"}));
   EXPECT_TRUE(Busy.TotalsFixed);
 }
 

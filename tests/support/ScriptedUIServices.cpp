@@ -75,6 +75,13 @@ int TScriptedUIServices::MessageBox(const std::string& Text, const std::string& 
   return event.Result;
 }
 
+int TScriptedUIServices::MessageBoxExtra(const std::string& Text, const std::string& Caption,
+                                         int Flags, const std::string& Extra) {
+  const int Result = MessageBox(Text, Caption, Flags);
+  events_.back().Extra = Extra;
+  return Result;
+}
+
 int TScriptedUIServices::MessageDlg(const std::string& Text, TMsgDlgType DlgType, int Buttons) {
   TEvent event = MakeEvent(TEvent::TKind::MessageDlg, Text, {}, Buttons);
   event.DlgType = DlgType;

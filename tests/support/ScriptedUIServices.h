@@ -33,6 +33,7 @@ class TScriptedUIServices : public TUIServices {
     std::string Filter;                           ///< the open dialog's filter
     std::string InitialDir;  ///< the open dialog's start folder, or the browser's root
     int Result = 0;          ///< the answer given
+    std::string Extra;       ///< the extra button of a message box; empty without
   };
 
   /// The next form shown modally is driven by User; its ModalResult afterwards is the result.
@@ -53,6 +54,9 @@ class TScriptedUIServices : public TUIServices {
 
   int ShowModal(TForm& Form) override;
   int MessageBox(const std::string& Text, const std::string& Caption, int Flags) override;
+  /// Recorded as a message box with Extra; answered as one (IDEXTRA can be queued).
+  int MessageBoxExtra(const std::string& Text, const std::string& Caption, int Flags,
+                      const std::string& Extra) override;
   int MessageDlg(const std::string& Text, TMsgDlgType DlgType, int Buttons) override;
   bool SelectDirectory(const std::string& Caption, const std::string& Root,
                        std::string& Directory) override;

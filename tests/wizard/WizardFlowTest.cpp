@@ -55,6 +55,9 @@ TEST_F(WizardTest, PageSequencesAndCaptions) {
     EXPECT_EQ(steps, c.steps);
     EXPECT_FALSE(form.btNext.Enabled);
     EXPECT_TRUE(form.btFinish.Enabled);
+    // Enter finishes on the last page, not the disabled "Next >".
+    EXPECT_TRUE(form.btFinish.Default);
+    EXPECT_FALSE(form.btNext.Default);
     // And back again, page by page, to the first.
     std::vector<std::string> back{PageOf(form)};
     while (PageOf(form) != "Step1Sheet") {
@@ -64,6 +67,8 @@ TEST_F(WizardTest, PageSequencesAndCaptions) {
     EXPECT_EQ(back, std::vector<std::string>(c.pages.rbegin(), c.pages.rend()));
     EXPECT_FALSE(form.btPrev.Enabled);
     EXPECT_FALSE(form.btFinish.Enabled);
+    EXPECT_TRUE(form.btNext.Default);
+    EXPECT_FALSE(form.btFinish.Default);
   }
   EXPECT_TRUE(ui.Events().empty());
 }

@@ -183,6 +183,8 @@ void TFormBinder::SyncControl(const TControl& control, QWidget* widget) {
   } else if (auto* edit = dynamic_cast<const TEdit*>(&control)) {
     auto* view = static_cast<QLineEdit*>(widget);
     if (view->text() != ToQ(edit->Text)) view->setText(ToQ(edit->Text));
+    // A long path scrolls in its field; the tooltip shows it whole.
+    view->setToolTip(view->text());
   } else if (auto* combo = dynamic_cast<const TComboBox*>(&control)) {
     SyncCombo(*combo, static_cast<QComboBox*>(widget));
   } else if (auto* list = dynamic_cast<const TCheckListBox*>(&control)) {
@@ -214,6 +216,7 @@ void TFormBinder::SyncCombo(const TComboBox& combo, QComboBox* view) {
     view->addItems(items);
   }
   if (view->currentText() != ToQ(combo.Text)) view->setEditText(ToQ(combo.Text));
+  view->setToolTip(view->currentText());
 }
 
 void TFormBinder::SyncList(const TCheckListBox& list, QListWidget* view) {

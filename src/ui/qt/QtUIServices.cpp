@@ -1,7 +1,9 @@
 #include "ui/qt/QtUIServices.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "expert/SaveWarn.h"
 #include "platform/Exception.h"
@@ -32,30 +34,31 @@ int TQtUIServices::ShowModal(TForm& Form) {
   throw Exception("There is no view for the dialog " + Form.ClassName() + ".");
 }
 
-int TQtUIServices::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
+namespace {
+
+QMessageBox::Icon IconOf(int Flags) {
   switch (Flags & MB_ICONMASK) {
     case MB_ICONERROR:
-      icon = QMessageBox::Critical;
-      break;
+      return QMessageBox::Critical;
     case MB_ICONQUESTION:
-      icon = QMessageBox::Question;
-      break;
+      return QMessageBox::Question;
     case MB_ICONWARNING:
-      icon = QMessageBox::Warning;
-      break;
+      return QMessageBox::Warning;
     case MB_ICONINFORMATION:
-      icon = QMessageBox::Information;
-      break;
+      return QMessageBox::Information;
     default:
-      break;
+      return QMessageBox::NoIcon;
   }
-  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-  if ((Flags & MB_TYPEMASK) == MB_OKCANCEL) buttons = QMessageBox::Ok | QMessageBox::Cancel;
-  if ((Flags & MB_TYPEMASK) == MB_YESNO) buttons = QMessageBox::Yes | QMessageBox::No;
-  QMessageBox box(icon, ToQ(Caption), ToQ(Text), buttons, parent_);
-  box.setObjectName("MessageBox");
-  switch (box.exec()) {
+}
+
+QMessageBox::StandardButtons ButtonsOf(int Flags) {
+  if ((Flags & MB_TYPEMASK) == MB_OKCANCEL) return QMessageBox::Ok | QMessageBox::Cancel;
+  if ((Flags & MB_TYPEMASK) == MB_YESNO) return QMessageBox::Yes | QMessageBox::No;
+  return QMessageBox::Ok;
+}
+
+int AnswerOf(int Button, int Flags) {
+  switch (Button) {
     case QMessageBox::Yes:
       return IDYES;
     case QMessageBox::No:
@@ -65,6 +68,33 @@ int TQtUIServices::MessageBox(const std::string& Text, const std::string& Captio
     default:
       return (Flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
   }
+}
+
+}  // namespace
+
+QWidget* TQtUIServices::Owner() const {
+  // A message of a dialog (the wizard checking a page) opens over that dialog, not the host.
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return parent_;
+}
+
+int TQtUIServices::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
+  QMessageBox box(IconOf(Flags), ToQ(Caption), ToQ(Text), ButtonsOf(Flags), Owner());
+  box.setObjectName("MessageBox");
+  return AnswerOf(box.exec(), Flags);
+}
+
+int TQtUIServices::MessageBoxExtra(const std::string& Text, const std::string& Caption, int Flags,
+                                   const std::string& Extra) {
+  QMessageBox box(IconOf(Flags), ToQ(Caption), ToQ(Text), ButtonsOf(Flags), Owner());
+  box.setObjectName("MessageBox");
+  QPushButton* extra = box.addButton(ToQ(Extra), QMessageBox::ActionRole);
+  extra->setObjectName("btExtra");
+  // Enter still answers OK; the extra button is the one more way, not the expected one.
+  if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+    box.setDefaultButton(static_cast<QPushButton*>(ok));
+  const int button = box.exec();
+  return box.clickedButton() == extra ? IDEXTRA : AnswerOf(button, Flags);
 }
 
 int TQtUIServices::MessageDlg(const std::string& Text, TMsgDlgType DlgType, int Buttons) {
@@ -96,7 +126,7 @@ int TQtUIServices::MessageDlg(const std::string& Text, TMsgDlgType DlgType, int 
   if (Buttons & mbOK) buttons |= QMessageBox::Ok;
   if (Buttons & mbCancel) buttons |= QMessageBox::Cancel;
   if (!buttons) buttons = QMessageBox::Ok;
-  QMessageBox box(icon, ToQ(caption), ToQ(Text), buttons, parent_);
+  QMessageBox box(icon, ToQ(caption), ToQ(Text), buttons, Owner());
   box.setObjectName("MessageDlg");
   switch (box.exec()) {
     case QMessageBox::Yes:
@@ -117,7 +147,7 @@ bool TQtUIServices::SelectDirectory(const std::string& Caption, const std::strin
     hasNextDirectory_ = false;
     answer = std::move(nextDirectory_);
   } else {
-    const QString folder = QFileDialog::getExistingDirectory(parent_, ToQ(Caption), ToQ(Root));
+    const QString folder = QFileDialog::getExistingDirectory(Owner(), ToQ(Caption), ToQ(Root));
     if (!folder.isEmpty()) answer = FromQ(QDir::toNativeSeparators(folder));
   }
   if (!answer) return false;
@@ -144,7 +174,7 @@ bool TQtUIServices::ExecuteOpenDialog(TOpenDialog& Dialog) {
     hasNextFile_ = false;
     answer = std::move(nextFile_);
   } else {
-    QFileDialog dialog(parent_, ToQ(Dialog.Title), ToQ(Dialog.InitialDir), QtFilter(Dialog.Filter));
+    QFileDialog dialog(Owner(), ToQ(Dialog.Title), ToQ(Dialog.InitialDir), QtFilter(Dialog.Filter));
     dialog.setObjectName("OpenDialog");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(Dialog.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -160,7 +190,7 @@ bool TQtUIServices::ExecuteOpenDialog(TOpenDialog& Dialog) {
 
 void TQtUIServices::HandleException(const std::exception& E) {
   QMessageBox box(QMessageBox::Critical, ToQ(res::SMsgDlgError), ToQ(E.what()), QMessageBox::Ok,
-                  parent_);
+                  Owner());
   box.setObjectName("ExceptionBox");
   box.exec();
 }

@@ -18,6 +18,8 @@ class TQtUIServices : public TUIServices {
 
   int ShowModal(TForm& Form) override;
   int MessageBox(const std::string& Text, const std::string& Caption, int Flags) override;
+  int MessageBoxExtra(const std::string& Text, const std::string& Caption, int Flags,
+                      const std::string& Extra) override;
   int MessageDlg(const std::string& Text, TMsgDlgType DlgType, int Buttons) override;
   bool SelectDirectory(const std::string& Caption, const std::string& Root,
                        std::string& Directory) override;
@@ -36,6 +38,8 @@ class TQtUIServices : public TUIServices {
   }
 
  private:
+  // The window a message opens over: the modal dialog open now, or Parent.
+  QWidget* Owner() const;
   QPointer<QWidget> parent_;
   std::optional<std::string> nextDirectory_, nextFile_;
   bool hasNextDirectory_ = false, hasNextFile_ = false;

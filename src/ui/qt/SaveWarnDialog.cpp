@@ -48,6 +48,8 @@ TSaveWarnDialog::TSaveWarnDialog(TSaveWarnForm& Form, QWidget* Parent)
   buttons->addWidget(binder_.Make(Form.OKBtn, this));
   buttons->addWidget(binder_.Make(Form.CancelBtn, this));
   Refresh();
+  // The question is answered with Enter or Space; the check box would take the focus first.
+  binder_.WidgetOf(Form.OKBtn)->setFocus();
 }
 
 void TSaveWarnDialog::Refresh() {

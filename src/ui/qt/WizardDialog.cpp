@@ -1,5 +1,6 @@
 #include "ui/qt/WizardDialog.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QCloseEvent>
@@ -10,13 +11,25 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace vkr::qt {
 
 namespace {
-constexpr int kPageWidth = 440;
+
+// Page widths and heights in lines of the dialog's font, so that the pages grow with it.
+constexpr int kPageColumns = 58;
+constexpr int kSummaryLines = 9;
+
+// The indent of a control that depends on the check box above it: under the box's text.
+int CheckIndent(const QWidget& Widget) {
+  const QStyle* style = Widget.style();
+  return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &Widget) +
+         style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &Widget);
 }
+
+}  // namespace
 
 void PlaceDialog(QDialog& Dialog, const TForm& Form) {
   Dialog.adjustSize();
@@ -54,15 +67,32 @@ TWizardDialog::TWizardDialog(TWizardForm& Form, QWidget* Parent)
   body->addWidget(picture, 0, Qt::AlignTop);
 
   stack_ = static_cast<QStackedWidget*>(binder_.Make(Form.StepsPageControl, this));
-  stack_->setFixedWidth(kPageWidth);
+  // The pages are as wide as some sixty characters of the font in use.
+  stack_->setMinimumWidth(fontMetrics().averageCharWidth() * kPageColumns);
   body->addWidget(stack_, 1);
   BuildModePages();
   BuildFilePages();
   BuildLastPages();
-  // One height for every page, so the dialog keeps its size from step to step.
-  stack_->setFixedHeight(Form.Image1.Height + 40);
   BuildButtons(outer);
   Refresh();
+  FitPages();
+}
+
+void TWizardDialog::FitPages() {
+  // Every page as high as the highest needs at the page width (wrapped text included), and
+  // never lower than the picture: the dialog keeps one size from step to step, whatever the
+  // font, and nothing is cut. Measured with the texts in place, after the style has set the
+  // widgets' fonts.
+  ensurePolished();
+  const int width = std::max(stack_->minimumWidth(), stack_->sizeHint().width());
+  int height = form_.Image1.Height;
+  for (int i = 0; i < stack_->count(); ++i) {
+    QWidget* page = stack_->widget(i);
+    const int needs =
+        page->hasHeightForWidth() ? page->heightForWidth(width) : page->sizeHint().height();
+    height = std::max({height, needs, page->minimumSizeHint().height()});
+  }
+  stack_->setFixedSize(width, height);
 }
 
 QVBoxLayout* TWizardDialog::Page(TTabSheet& sheet) {
@@ -77,6 +107,13 @@ QWidget* TWizardDialog::Add(QBoxLayout* layout, TControl& control) {
   QWidget* w = binder_.Make(control, layout->parentWidget() ? layout->parentWidget() : this);
   layout->addWidget(w);
   return w;
+}
+
+QVBoxLayout* TWizardDialog::Indented(QVBoxLayout* layout) {
+  auto* under = new QVBoxLayout;
+  under->setContentsMargins(CheckIndent(*this), 0, 0, 0);
+  layout->addLayout(under);
+  return under;
 }
 
 void TWizardDialog::Row(QVBoxLayout* layout, TControl& wide, TControl& button) {
@@ -147,12 +184,14 @@ void TWizardDialog::BuildLastPages() {
   Add(p, Form.lStep4Heading);
   p->addSpacing(6);
   Add(p, Form.chMakeBackup);
-  Add(p, Form.lBackupFolder);
-  Row(p, Form.cbBackupDir, Form.btBrowseBackFolder);
+  QVBoxLayout* under = Indented(p);
+  Add(under, Form.lBackupFolder);
+  Row(under, Form.cbBackupDir, Form.btBrowseBackFolder);
   p->addSpacing(6);
   Add(p, Form.chWriteLog);
-  Add(p, Form.lblLogNote);
-  Add(p, Form.chViewLog);
+  under = Indented(p);
+  Add(under, Form.lblLogNote);
+  Add(under, Form.chViewLog);
   p->addSpacing(6);
   Add(p, Form.chComplete);
   p->addStretch();
@@ -165,6 +204,7 @@ void TWizardDialog::BuildLastPages() {
   auto* scroll = new QScrollArea(p->parentWidget());
   scroll->setObjectName(ToQ(Form.SummaryScrollBox.Name));
   scroll->setWidgetResizable(true);
+  scroll->setMinimumHeight(fontMetrics().lineSpacing() * kSummaryLines);
   auto* summary = static_cast<QLabel*>(binder_.Make(Form.lSummary, scroll));
   summary->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -192,6 +232,7 @@ void TWizardDialog::Refresh() {
   form_.Idle();
   binder_.Sync();
   setWindowTitle(ToQ(form_.Caption));
+  shownPage_ = form_.StepsPageControl.ActivePage;
 }
 
 void TWizardDialog::PlaceOnScreen() {
@@ -200,7 +241,17 @@ void TWizardDialog::PlaceOnScreen() {
 
 void TWizardDialog::AfterEvent() {
   setWindowTitle(ToQ(form_.Caption));
-  if (form_.ModalResult != mrNone) done(form_.ModalResult);
+  if (form_.ModalResult != mrNone) {
+    done(form_.ModalResult);
+    return;
+  }
+  // A new page: the focus goes to the button Enter presses. Left to Qt, it would leave the
+  // button just disabled ("Next >" on the last page) for the next one in line, Cancel.
+  if (form_.StepsPageControl.ActivePage != shownPage_) {
+    shownPage_ = form_.StepsPageControl.ActivePage;
+    TButton& press = form_.btFinish.Default ? form_.btFinish : form_.btNext;
+    if (QWidget* button = binder_.WidgetOf(press)) button->setFocus();
+  }
 }
 
 int DismissedResult(TForm& Form, bool ByCloseBox) {

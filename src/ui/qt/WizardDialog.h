@@ -32,17 +32,21 @@ class TWizardDialog : public QDialog {
   QVBoxLayout* Page(TTabSheet& sheet);
   // A widget for Control at the end of Layout.
   QWidget* Add(QBoxLayout* layout, TControl& control);
+  // A column inside Layout, indented under the check box above it.
+  QVBoxLayout* Indented(QVBoxLayout* layout);
   // A line of a wide control and a button beside it.
   void Row(QVBoxLayout* layout, TControl& wide, TControl& button);
   void BuildModePages();
   void BuildFilePages();
   void BuildLastPages();
   void BuildButtons(QVBoxLayout* outer);
+  void FitPages();
 
   TWizardForm& form_;
   TFormBinder binder_;
   QStackedWidget* stack_ = nullptr;
   bool closing_ = false;
+  const TTabSheet* shownPage_ = nullptr;
 };
 
 /// Places Dialog at the model's position when it was stored and lies on a screen; otherwise
