@@ -35,8 +35,14 @@ function(vkr_test dir label)
     VKR_BINARY_DIR="${PROJECT_BINARY_DIR}"
     # Tests of vkrmig's test hooks run only where it has them.
     $<$<BOOL:${VKR_TESTING}>:VKR_TESTING=1>)
-  gtest_discover_tests(${_name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES LABELS ${label})
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator every start costs about a second: one CTest test per program.
+    add_test(NAME ${_name} COMMAND ${_name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    set_tests_properties(${_name} PROPERTIES LABELS ${label})
+  else()
+    gtest_discover_tests(${_name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+      PROPERTIES LABELS ${label})
+  endif()
 endfunction()

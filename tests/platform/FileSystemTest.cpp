@@ -3,6 +3,7 @@
 #include "platform/FaultInjection.h"
 #include "support/FaultFileSystem.h"
 #include "support/MemFileSystem.h"
+#include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,10 +22,7 @@ namespace fs = std::filesystem;
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TTempFolder {
  public:
-  TTempFolder() {
-    char Tmpl[] = "/tmp/vkr-fs-XXXXXX";
-    path_ = ::mkdtemp(Tmpl);
-  }
+  TTempFolder() { path_ = test::MakeTempDir("vkr-fs-"); }
   ~TTempFolder() {
     std::error_code Ec;
     // Give write permission back so that removal works whatever a test left behind.
@@ -72,7 +70,7 @@ class FileSystemContract : public ::testing::TestWithParam<TFsCase> {
 
   void MakeLink(const std::string& Target, const std::string& Link) {
     if (GetParam().Disk) {
-      ASSERT_EQ(::symlink(Target.c_str(), Link.c_str()), 0);
+      if (!test::MakeSymlink(Target, Link)) GTEST_SKIP() << "no symbolic links here";
     } else {
       ASSERT_TRUE(static_cast<TMemFileSystem&>(*Fs).MakeLink(Target, Link));
     }
@@ -306,7 +304,7 @@ TEST_P(FileSystemContract, LocksAreExclusiveAndLeaveNothingBehind) {
 
 TEST(DiskFileSystem, ListsALinkAsAFile) {
   TTempFolder T, Outside;
-  ASSERT_EQ(::symlink(Outside.Path().c_str(), (T.Path() + "/link").c_str()), 0);
+  if (!test::MakeSymlink(Outside.Path(), T.Path() + "/link")) GTEST_SKIP() << "no symbolic links";
   TDiskFileSystem Fs;
   std::vector<TDirEntry> Entries;
   ASSERT_TRUE(Fs.ListDir(T.Path(), Entries));
@@ -321,7 +319,7 @@ TEST(DiskFileSystem, WritingThroughALinkRespectsTheTargetsReadOnlyMark) {
   ASSERT_TRUE(Fs.WriteFile(Target, "keep"));
   ASSERT_TRUE(Fs.WriteFile(T.Path() + "/src", "new"));
   ASSERT_EQ(::chmod(Target.c_str(), 0444), 0);
-  ASSERT_EQ(::symlink(Target.c_str(), Link.c_str()), 0);
+  if (!test::MakeSymlink(Target, Link)) GTEST_SKIP() << "no symbolic links here";
   EXPECT_FALSE(Fs.CopyFile(T.Path() + "/src", Link));
   EXPECT_EQ(Fs.CreateFile(Link), nullptr);
   std::string Back;
@@ -473,7 +471,7 @@ TEST(FileSystemInUse, IsTheDiskWhateverTheEnvironmentSays) {
   const std::string File = VKR_SOURCE_DIR "/CMakeLists.txt";
   EXPECT_EXIT(
       {
-        ::setenv("VKR_FAULT", "read:1", 1);
+        test::SetEnvVar("VKR_FAULT", "read:1");
         TFaultStepScope Step(TFaultStep::Read);
         std::string Back;
         std::exit(FileSystem().ReadFile(File, Back) ? 0 : 1);
