@@ -37,7 +37,12 @@ function(vkr_test dir label)
     $<$<BOOL:${VKR_TESTING}>:VKR_TESTING=1>)
   if(CMAKE_CROSSCOMPILING)
     # Under an emulator every start costs about a second: one CTest test per program.
-    add_test(NAME ${_name} COMMAND ${_name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    # tests/wine-excluded.txt names the tests written for POSIX paths, with the reason.
+    file(STRINGS ${PROJECT_SOURCE_DIR}/tests/wine-excluded.txt _excluded REGEX "^${dir} ")
+    list(TRANSFORM _excluded REPLACE "^${dir} ([^ ]+) .*" "\\1")
+    list(JOIN _excluded ":" _filter)
+    add_test(NAME ${_name} COMMAND ${_name} --gtest_filter=-${_filter}
+             WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
     set_tests_properties(${_name} PROPERTIES LABELS ${label})
   else()
     gtest_discover_tests(${_name}

@@ -39,8 +39,8 @@ std::string SystemMessage(DWORD Code) {
       nullptr, Code, 0, reinterpret_cast<wchar_t*>(&Buf), 0, nullptr);
   std::string Text = N && Buf ? WideToUtf8(std::wstring_view(Buf, N)) : std::string();
   if (Buf) LocalFree(Buf);
-  while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r' || Text.back() == ' ' ||
-                           Text.back() == '.'))
+  while (!Text.empty() &&
+         (Text.back() == '\n' || Text.back() == '\r' || Text.back() == ' ' || Text.back() == '.'))
     Text.pop_back();
   if (Text.empty()) Text = "system error " + std::to_string(Code);
   return Text;
@@ -143,8 +143,8 @@ class TWinFileLock : public TFileLock {
 };
 
 bool SameId(const BY_HANDLE_FILE_INFORMATION& A, const BY_HANDLE_FILE_INFORMATION& B) {
-  return A.dwVolumeSerialNumber == B.dwVolumeSerialNumber &&
-         A.nFileIndexHigh == B.nFileIndexHigh && A.nFileIndexLow == B.nFileIndexLow;
+  return A.dwVolumeSerialNumber == B.dwVolumeSerialNumber && A.nFileIndexHigh == B.nFileIndexHigh &&
+         A.nFileIndexLow == B.nFileIndexLow;
 }
 
 }  // namespace
@@ -162,11 +162,11 @@ std::wstring Utf8ToWide(std::string_view Text) {
 
 std::string WideToUtf8(std::wstring_view Text) {
   if (Text.empty()) return {};
-  const int N = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()),
-                                    nullptr, 0, nullptr, nullptr);
+  const int N = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr,
+                                    0, nullptr, nullptr);
   std::string S(static_cast<size_t>(N), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), S.data(), N,
-                      nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), S.data(), N, nullptr,
+                      nullptr);
   return S;
 }
 
@@ -183,6 +183,16 @@ std::wstring WidePath(const std::string& Path) {
   if (Len == 0 || Len >= N) return W;
   Full.resize(Len);
   return Utf8ToWide(ExtendedLengthPath(WideToUtf8(Full)));
+}
+
+bool TWinFileSystem::MoveOver(const std::wstring& From, const std::wstring& To,
+                              const std::string& ToName, std::string* Err) {
+  if (MoveFileExW(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  const DWORD Code = GetLastError();
+  // A target another program holds open is refused as "access denied": say which it is.
+  if (Code == ERROR_ACCESS_DENIED && InUse(ToName, Err)) return false;
+  return Fail(Err, Code);
 }
 
 bool TWinFileSystem::ReadFile(const std::string& Path, std::string& Contents, std::string* Err) {
@@ -255,10 +265,7 @@ bool TWinFileSystem::RenameFile(const std::string& From, const std::string& To, 
     SetErr(Err, kReadOnlyDenied);
     return false;
   }
-  if (!MoveFileExW(WidePath(From).c_str(), T.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return Fail(Err);
-  return true;
+  return MoveOver(WidePath(From), T, To, Err);
 }
 
 bool TWinFileSystem::RemoveFile(const std::string& Path, std::string* Err) {
@@ -300,8 +307,8 @@ bool TWinFileSystem::ListDir(const std::string& Path, std::vector<TDirEntry>& En
   if (Pattern.back() != L'\\') Pattern += L'\\';
   Pattern += L'*';
   WIN32_FIND_DATAW D{};
-  HANDLE H = FindFirstFileExW(Pattern.c_str(), FindExInfoBasic, &D, FindExSearchNameMatch,
-                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE H = FindFirstFileExW(Pattern.c_str(), FindExInfoBasic, &D, FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
   if (H == INVALID_HANDLE_VALUE) return Fail(Err);
   do {
     const std::wstring_view Name = D.cFileName;
@@ -337,13 +344,13 @@ std::unique_ptr<TFileLock> TWinFileSystem::LockFile(const std::string& Path, TLo
                                                     std::string* Err) {
   const std::wstring P = WidePath(Path);
   for (int Tries = 0; Tries < 100; ++Tries) {
-    THandle H(CreateFileW(P.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    THandle H(CreateFileW(P.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!H.Ok()) {
       const DWORD Code = GetLastError();
       // A lock file whose name is being removed by its holder: try again.
-      if (Code == ERROR_ACCESS_DENIED && Tries + 1 < 100 && Attributes(P) != INVALID_FILE_ATTRIBUTES &&
-          !(Attributes(P) & FILE_ATTRIBUTE_READONLY)) {
+      if (Code == ERROR_ACCESS_DENIED && Tries + 1 < 100 &&
+          Attributes(P) != INVALID_FILE_ATTRIBUTES && !(Attributes(P) & FILE_ATTRIBUTE_READONLY)) {
         Sleep(1);
         continue;
       }
@@ -371,8 +378,7 @@ std::unique_ptr<TFileLock> TWinFileSystem::LockFile(const std::string& Path, TLo
   return nullptr;
 }
 
-bool TWinFileSystem::ReplaceFile(const std::string& From, const std::string& To,
-                                 std::string* Err) {
+bool TWinFileSystem::ReplaceFile(const std::string& From, const std::string& To, std::string* Err) {
   const std::wstring F = WidePath(From);
   const std::wstring T = WidePath(To);
   const DWORD A = Attributes(T);
@@ -382,12 +388,11 @@ bool TWinFileSystem::ReplaceFile(const std::string& From, const std::string& To,
       return false;
     }
     // As note [replacing keeps permissions]: the new file takes the old one's attributes.
-    (void)SetFileAttributesW(F.c_str(), A & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+    (void)SetFileAttributesW(
+        F.c_str(), A & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
   }
-  if (!MoveFileExW(F.c_str(), T.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return Fail(Err);
-  return true;
+  return MoveOver(F, T, To, Err);
 }
 
 bool TWinFileSystem::GetPermissions(const std::string& Path, unsigned& Mode, std::string* Err) {

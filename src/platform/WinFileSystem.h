@@ -49,6 +49,11 @@ class TWinFileSystem : public TFileSystem {
   bool SameFile(const std::string& A, const std::string& B) override;
   /// True when another program holds Path open without letting it be replaced.
   bool InUse(const std::string& Path, std::string* Err = nullptr) override;
+
+ private:
+  /// MoveFileExW of From over To (ToName as given), telling a target in use from others.
+  bool MoveOver(const std::wstring& From, const std::wstring& To, const std::string& ToName,
+                std::string* Err);
 };
 
 /// On Windows the disk file system is the Win32 one.

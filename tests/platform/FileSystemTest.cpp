@@ -68,6 +68,16 @@ class FileSystemContract : public ::testing::TestWithParam<TFsCase> {
     }
   }
 
+  // True where the disk under test has POSIX permission bits (Windows has a read-only
+  // attribute only, see TWinFileSystem) and links a test can make.
+  bool DiskIsPosix() const {
+#ifdef _WIN32
+    return !GetParam().Disk;
+#else
+    return true;
+#endif
+  }
+
   void MakeLink(const std::string& Target, const std::string& Link) {
     if (GetParam().Disk) {
       if (!test::MakeSymlink(Target, Link)) GTEST_SKIP() << "no symbolic links here";
@@ -189,6 +199,7 @@ TEST_P(FileSystemContract, WritesGoStraightToTheFile) {
 // A replaced file keeps its permission bits; a new name takes the source's; a read-only file
 // is not replaced.
 TEST_P(FileSystemContract, ReplacingAFileKeepsItsPermissions) {
+  if (!DiskIsPosix()) GTEST_SKIP() << "no permission bits on this disk";
   for (unsigned Kept : {0600u, 0750u}) {
     SCOPED_TRACE(Kept);
     ASSERT_TRUE(Fs->WriteFile(P("old"), "old"));
@@ -217,6 +228,7 @@ TEST_P(FileSystemContract, ReplacingAFileKeepsItsPermissions) {
 }
 
 TEST_P(FileSystemContract, PermissionsAreReadSetAndCopied) {
+  if (!DiskIsPosix()) GTEST_SKIP() << "no permission bits on this disk";
   ASSERT_TRUE(Fs->WriteFile(P("a"), "a"));
   ASSERT_TRUE(Fs->WriteFile(P("b"), "b"));
   ASSERT_TRUE(Fs->SetPermissions(P("a"), 0751));
@@ -232,6 +244,7 @@ TEST_P(FileSystemContract, PermissionsAreReadSetAndCopied) {
 }
 
 TEST_P(FileSystemContract, LinksAreToldAndResolved) {
+  if (!DiskIsPosix()) GTEST_SKIP() << "no links a test can make on this disk";
   ASSERT_EQ(Fs->MakeDir(P("d")), TMakeDirResult::Created);
   ASSERT_EQ(Fs->MakeDir(P("d/sub")), TMakeDirResult::Created);
   ASSERT_TRUE(Fs->WriteFile(P("d/real"), "real"));
@@ -265,6 +278,7 @@ TEST_P(FileSystemContract, LinksAreToldAndResolved) {
 }
 
 TEST_P(FileSystemContract, TellsTheSameFileAndOneVolume) {
+  if (!DiskIsPosix()) GTEST_SKIP() << "no links a test can make on this disk";
   ASSERT_TRUE(Fs->WriteFile(P("a"), "a"));
   ASSERT_TRUE(Fs->WriteFile(P("b"), "a"));
   MakeLink("a", P("to-a"));
@@ -330,6 +344,9 @@ TEST(DiskFileSystem, WritingThroughALinkRespectsTheTargetsReadOnlyMark) {
 }
 
 TEST(DiskFileSystem, ACopyToANewNameTakesTheBytesAndPermissionsOfTheSource) {
+#ifdef _WIN32
+  GTEST_SKIP() << "permission bits are POSIX's";
+#endif
   TTempFolder T;
   TDiskFileSystem Fs;
   std::string Large(200000, '\0');
@@ -365,7 +382,11 @@ TEST(DiskFileSystem, TempPathEndsWithASeparator) {
   TDiskFileSystem Fs;
   std::string T = Fs.TempPath();
   ASSERT_FALSE(T.empty());
+#ifdef _WIN32
+  EXPECT_EQ(T.back(), '\\');
+#else
   EXPECT_EQ(T.back(), '/');
+#endif
   EXPECT_EQ(Fs.Stat(T), TFileKind::Directory);
 }
 
