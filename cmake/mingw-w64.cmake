@@ -12,7 +12,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The parsers' depth bounds are set for the 8 MiB stack of a Linux main thread; Windows gives
+# 1 MiB unless the program asks for more, and a deeply nested input would crash it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--stack,8388608")
 find_program(_vkr_wine NAMES wine wine64)
 if(_vkr_wine)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${_vkr_wine})
