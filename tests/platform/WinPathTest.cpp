@@ -16,12 +16,12 @@ TEST(WinPath, ExtendedLengthForms) {
       {"c:/work/a.pas", "\\\\?\\c:\\work\\a.pas"},
       {"\\\\srv\\s", "\\\\?\\UNC\\srv\\s"},
       {"\\\\srv\\share\\dir\\u.pas", "\\\\?\\UNC\\srv\\share\\dir\\u.pas"},
-      {"\\\\?\\C:\\x", "\\\\?\\C:\\x"},                // already extended
-      {"\\\\?\\UNC\\srv\\s", "\\\\?\\UNC\\srv\\s"},    // already extended
-      {"\\\\.\\pipe\\p", "\\\\.\\pipe\\p"},            // a device stays as it is
-      {"rel\\a.pas", "rel\\a.pas"},                    // not a full path
-      {"C:rel", "C:rel"},                              // drive-relative: not full either
-      {"\\\\\\x", "\\\\\\x"},                          // no server name
+      {"\\\\?\\C:\\x", "\\\\?\\C:\\x"},              // already extended
+      {"\\\\?\\UNC\\srv\\s", "\\\\?\\UNC\\srv\\s"},  // already extended
+      {"\\\\.\\pipe\\p", "\\\\.\\pipe\\p"},          // a device stays as it is
+      {"rel\\a.pas", "rel\\a.pas"},                  // not a full path
+      {"C:rel", "C:rel"},                            // drive-relative: not full either
+      {"\\\\\\x", "\\\\\\x"},                        // no server name
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(ExtendedLengthPath(C.Full), C.Extended) << C.Full;

@@ -121,8 +121,8 @@ TEST_F(WinDisk, AFileHeldOpenWithoutSharingIsInUse) {
   EXPECT_FALSE(Fs.InUse(P("held.pas")));
   {
     // As an IDE holds a unit: reading shared, writing and deleting not.
-    HANDLE H = CreateFileW(WidePath(P("held.pas")).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE H = CreateFileW(WidePath(P("held.pas")).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(H, INVALID_HANDLE_VALUE);
     std::string Err;
     EXPECT_TRUE(Fs.InUse(P("held.pas"), &Err));
@@ -161,12 +161,11 @@ DWORD RunVkrmig(const std::string& Args, const std::string& OutFile, std::string
   Si.cb = sizeof Si;
   Si.dwFlags = STARTF_USESTDHANDLES;
   Si.hStdOutput = Si.hStdError = Out;
-  std::wstring Cmd = Utf8ToWide("\"" + HostPath(VKR_BINARY_DIR "/app/vkrmig/vkrmig.exe") + "\" " +
-                                Args);
+  std::wstring Cmd =
+      Utf8ToWide("\"" + HostPath(VKR_BINARY_DIR "/app/vkrmig/vkrmig.exe") + "\" " + Args);
   PROCESS_INFORMATION Pi{};
   DWORD Code = 999;
-  if (CreateProcessW(nullptr, Cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &Si,
-                     &Pi)) {
+  if (CreateProcessW(nullptr, Cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &Si, &Pi)) {
     WaitForSingleObject(Pi.hProcess, 120000);
     GetExitCodeProcess(Pi.hProcess, &Code);
     CloseHandle(Pi.hProcess);
