@@ -5,6 +5,7 @@
 
 #include "host/ProjectFile.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "util/StringUtils.h"
 
 namespace vkr {
@@ -16,10 +17,10 @@ namespace {
 // The form file beside a unit (same base name, ".dfm" or ".nfm", any letter case); empty if none.
 std::string FindFormFile(const std::string& UnitFile) {
   TFileSystem& Fs = FileSystem();
-  fs::path P(UnitFile);
+  fs::path P = U8Path(UnitFile);
   // The usual spellings first: a folder listing per unit is slow in large projects.
   for (const char* Ext : {".dfm", ".DFM", ".nfm", ".NFM"}) {
-    fs::path Exact = P.parent_path() / (P.stem().string() + Ext);
+    fs::path Exact = P.parent_path() / U8Path(P.stem().string() + Ext);
     if (Fs.FileExists(Exact.string())) return Exact.string();
   }
   std::vector<TDirEntry> Entries;
@@ -28,7 +29,7 @@ std::string FindFormFile(const std::string& UnitFile) {
     std::string Want = P.stem().string() + Ext;
     for (const TDirEntry& E : Entries) {
       if (!SameText(E.Name, Want)) continue;
-      const std::string Found = (P.parent_path() / E.Name).string();
+      const std::string Found = (P.parent_path() / U8Path(E.Name)).string();
       if (Fs.FileExists(Found)) return Found;
     }
   }
@@ -171,7 +172,7 @@ void* THostProjectGroup::QueryInterface(const TGUID& IID) {
 
 std::string THostProjectGroup::GetFileName() {
   if (!FProject) return {};
-  return fs::path(FProject->GetFileName()).replace_extension(".groupproj").string();
+  return U8Path(FProject->GetFileName()).replace_extension(".groupproj").string();
 }
 
 bool THostProjectGroup::Close() {
@@ -241,7 +242,7 @@ bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
 void THostIDE::OpenProjectUnits(const std::string& ProjName,
                                 const std::vector<TProjectUnit>& Units) {
   CloseAll();  // the host keeps one project at a time
-  std::string FullName = fs::absolute(ProjName).lexically_normal().string();
+  std::string FullName = fs::absolute(U8Path(ProjName)).lexically_normal().string();
   std::vector<std::shared_ptr<THostModuleInfo>> Infos;
   for (const auto& U : Units)
     Infos.push_back(std::make_shared<THostModuleInfo>(U.Name, U.FileName));

@@ -78,8 +78,8 @@ bool TWinRegIniFile::ValueExists(const std::string& Section, const std::string& 
   TKey K;
   return RegOpenKeyExW(HKEY_CURRENT_USER, Utf8ToWide(SubKey(Section)).c_str(), 0, KEY_QUERY_VALUE,
                        K.Out()) == ERROR_SUCCESS &&
-         RegQueryValueExW(K.Get(), Utf8ToWide(Ident).c_str(), nullptr, nullptr, nullptr,
-                          nullptr) == ERROR_SUCCESS;
+         RegQueryValueExW(K.Get(), Utf8ToWide(Ident).c_str(), nullptr, nullptr, nullptr, nullptr) ==
+             ERROR_SUCCESS;
 }
 
 std::unique_ptr<TRegIniFile> OpenWinUserRegistry(const std::string& Key) {

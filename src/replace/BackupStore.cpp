@@ -33,6 +33,7 @@
 #include "host/IDEUtils.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
 #include "util/ContentSum.h"
@@ -68,8 +69,8 @@ bool IsFullName(const std::string& Name) {
 bool InUndoFolder(const std::string& UndoFile, const std::string& Backup) {
   namespace fs = std::filesystem;
   std::error_code Ec;
-  fs::path Dir = fs::absolute(fs::path(UndoFile), Ec).lexically_normal().parent_path();
-  fs::path B = fs::absolute(fs::path(Backup), Ec).lexically_normal();
+  fs::path Dir = fs::absolute(U8Path(UndoFile), Ec).lexically_normal().parent_path();
+  fs::path B = fs::absolute(U8Path(Backup), Ec).lexically_normal();
   if (Ec) return false;
   fs::path Rel = B.lexically_relative(Dir);
   return !Rel.empty() && *Rel.begin() != ".." && Rel != ".";
