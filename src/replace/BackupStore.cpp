@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "host/IDEUtils.h"
+#include "platform/Encoding.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -43,6 +44,13 @@
 namespace vkr {
 
 namespace {
+
+// Undo files are written in UTF-8; one with a byte-order mark, or in the ANSI code page as
+// Windows tools write them, names the same files.
+std::string UndoFileText(std::string_view Data) {
+  if (Data.starts_with("\xEF\xBB\xBF")) Data.remove_prefix(3);
+  return AsUtf8(Data);
+}
 
 // Note [restore targets]
 // An undo file is plain text that anyone can edit, and a restore overwrites whatever it names.
@@ -206,7 +214,7 @@ void TBackupStore::ReadUndoFile(const std::string& FileName, TStringList& Lines)
   std::string Data, Err;
   if (!FileSystem().ReadFile(FileName, Data, &Err))
     throw EFOpenError(Format(res::SUndoFileUnreadable, FileName.c_str(), Err.c_str()));
-  Lines.SetText(Data);
+  Lines.SetText(UndoFileText(Data));
   for (int I = 0; I < Lines.Count(); ++I) {
     const std::string& L = Lines[I];
     std::size_t Eq = L.find('=');
@@ -400,7 +408,7 @@ bool TBackupStore::Restore(TFileSystem& Fs, const std::string& UndoFile) {
   if (!Fs.ReadFile(UndoFile, Data, &Err))
     throw EFOpenError(Format(res::SUndoFileUnreadable, UndoFile.c_str(), Err.c_str()));
   TStringList Lines;
-  Lines.SetText(Data);
+  Lines.SetText(UndoFileText(Data));
   std::vector<std::string> Backups;
   if (!CheckRestore(Fs, UndoFile, Lines, Backups)) return false;
   for (int I = 0; I < Lines.Count(); ++I) {
