@@ -35,8 +35,19 @@ function(vkr_test dir label)
     VKR_BINARY_DIR="${PROJECT_BINARY_DIR}"
     # Tests of vkrmig's test hooks run only where it has them.
     $<$<BOOL:${VKR_TESTING}>:VKR_TESTING=1>)
-  gtest_discover_tests(${_name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES LABELS ${label})
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator every start costs about a second: one CTest test per program.
+    # tests/wine-excluded.txt names the tests written for POSIX paths, with the reason.
+    file(STRINGS ${PROJECT_SOURCE_DIR}/tests/wine-excluded.txt _excluded REGEX "^${dir} ")
+    list(TRANSFORM _excluded REPLACE "^${dir} ([^ ]+) .*" "\\1")
+    list(JOIN _excluded ":" _filter)
+    add_test(NAME ${_name} COMMAND ${_name} --gtest_filter=-${_filter}
+             WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+    set_tests_properties(${_name} PROPERTIES LABELS ${label})
+  else()
+    gtest_discover_tests(${_name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+      PROPERTIES LABELS ${label})
+  endif()
 endfunction()

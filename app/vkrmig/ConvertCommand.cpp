@@ -12,6 +12,7 @@
 #include "host/IDEUtils.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "replace/ConversionReport.h"
 #include "replace/DiffWriter.h"
 #include "replace/ReportWriters.h"
@@ -67,7 +68,7 @@ struct TPrivateLog {
     std::random_device Rd;
     const std::string Temp = FileSystem().TempPath();
     if (Temp.empty()) throw Exception("cannot find the temporary folder");
-    Path = (fs::path(Temp) / ("vkrmig-log-" + std::to_string(Rd()) + std::to_string(Rd()) + ".txt"))
+    Path = (U8Path(Temp) / ("vkrmig-log-" + std::to_string(Rd()) + std::to_string(Rd()) + ".txt"))
                .string();
   }
   ~TPrivateLog() { FileSystem().RemoveFile(Path); }
@@ -92,7 +93,7 @@ std::string LogText(const std::string& Path) {
 }
 
 std::string Shown(const std::string& File, const fs::path& Base) {
-  std::string R = fs::path(File).lexically_relative(Base).string();
+  std::string R = U8Path(File).lexically_relative(Base).string();
   return R.empty() || R.rfind("..", 0) == 0 ? File : R;
 }
 
@@ -107,7 +108,7 @@ struct Target {
 // Checks the path and the options that depend on its kind; a usage error has been printed
 // when the result is not Ok.
 ExitCode CheckTarget(const TConvertOptions& o, Target& T) {
-  T.P = fs::absolute(o.Path).lexically_normal();
+  T.P = fs::absolute(U8Path(o.Path)).lexically_normal();
   const TFileKind Kind = FileSystem().Stat(T.P.string());
   if (Kind == TFileKind::None) throw Exception(o.Path + ": no such file or folder");
   T.IsDir = Kind == TFileKind::Directory;
@@ -169,8 +170,9 @@ void ApplyOptions(const TConvertOptions& o, const Target& T, TReplaceOptions& Op
     Opt.IncludeSubDirs = o.Recursive;
   }
   Opt.MakeBackup = !o.NoBackup;
-  Opt.BackupDir = o.BackupDir.empty() ? (T.Base / res::SDefaultBackupSubDir).string()
-                                      : fs::absolute(o.BackupDir).lexically_normal().string();
+  Opt.BackupDir = o.BackupDir.empty()
+                      ? (T.Base / res::SDefaultBackupSubDir).string()
+                      : fs::absolute(U8Path(o.BackupDir)).lexically_normal().string();
   Opt.WriteLog = !o.NoLog;
   Opt.ViewLog = o.ViewLog;
   Opt.CompleteConversion = !o.Classic;
@@ -207,7 +209,7 @@ ExitCode RunEngine(const TConvertOptions& o, const Target& T, TComponentReplacer
   TBusyIndicatorScope ProgressScope(&Progress);
   TConversionReport Report;
   const std::string ReportPath =
-      o.Report.empty() ? std::string() : fs::absolute(o.Report).lexically_normal().string();
+      o.Report.empty() ? std::string() : fs::absolute(U8Path(o.Report)).lexically_normal().string();
   if (!o.Report.empty()) {
     // A report that cannot be written is found out before anything is converted.
     CheckWritable(ReportPath);
@@ -231,7 +233,7 @@ ExitCode RunEngine(const TConvertOptions& o, const Target& T, TComponentReplacer
   if (!o.Report.empty()) {
     // Also after a run that could not put every file in place: the report says what the
     // rewriting did, and the summary says which files were not replaced.
-    const std::string Text = SameText(fs::path(ReportPath).extension().string(), ".json")
+    const std::string Text = SameText(U8Path(ReportPath).extension().string(), ".json")
                                  ? ReportToJson(Report, T.Base.string())
                                  : ReportToMarkdown(Report, T.Base.string());
     WriteWholeFile(ReportPath, Text);

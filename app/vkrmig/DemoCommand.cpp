@@ -9,6 +9,7 @@
 #include "ConvertCommand.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "util/FileUtils.h"
 
 #ifndef VKRMIG_EXAMPLES_DIR
@@ -42,7 +43,7 @@ fs::path NewTempFolder() {
   std::random_device Rd;
   const std::string Temp = FileSystem().TempPath();
   for (int Try = 0; !Temp.empty() && Try < 100; ++Try) {
-    fs::path P = fs::path(Temp) / ("vkrmig-demo-" + std::to_string(Rd() % 1000000));
+    fs::path P = U8Path(Temp) / ("vkrmig-demo-" + std::to_string(Rd() % 1000000));
     if (FileSystem().MakeDir(P.string()) == TMakeDirResult::Created) return P;
   }
   throw Exception("cannot create a temporary folder for the demo");
@@ -75,7 +76,7 @@ ExitCode RunDemo(const TDemoOptions& o) {
     if (o.Dir.empty()) {
       Dir = NewTempFolder();
     } else {
-      Dir = fs::absolute(o.Dir).lexically_normal();
+      Dir = fs::absolute(U8Path(o.Dir)).lexically_normal();
       PrepareGivenFolder(o.Dir, Dir);
     }
     fs::path Project = Dir / "bde-orders";

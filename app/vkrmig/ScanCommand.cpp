@@ -8,6 +8,7 @@
 #include "host/IDEUtils.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "replace/ImpactScan.h"
 #include "target/VKRReplacer.h"
 #include "util/FileUtils.h"
@@ -40,7 +41,7 @@ void SetupScanCommand(CLI::App& app, RunSlot& run) {
 ExitCode RunScan(const TScanOptions& o) {
   return Guarded([&]() -> ExitCode {
     if (!UseAnsiCodePage(o.AnsiCodePage)) return ExitCode::Usage;
-    fs::path P = fs::absolute(o.Path).lexically_normal();
+    fs::path P = fs::absolute(U8Path(o.Path)).lexically_normal();
     const TFileKind Kind = FileSystem().Stat(P.string());
     if (Kind == TFileKind::None) throw Exception(o.Path + ": no such file or folder");
     const bool IsDir = Kind == TFileKind::Directory;

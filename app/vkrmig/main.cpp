@@ -12,6 +12,11 @@
 #include "ScanCommand.h"
 #include "VerifyCommand.h"
 
+#ifdef _WIN32
+#include <vector>
+
+#include "platform/WinConsole.h"
+#endif
 #ifdef VKR_TESTING
 #include "platform/FileSystem.h"
 #include "support/FaultFileSystem.h"
@@ -20,6 +25,18 @@
 using vkr::cli::ExitCode;
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The console shows UTF-8, and the arguments come from the UTF-16 command line: argv holds
+  // them in the ANSI code page, which loses letters outside it.
+  vkr::TWinConsole Console;
+  std::vector<std::string> Args = vkr::CommandLineArgs();
+  std::vector<char*> ArgPtrs;
+  for (std::string& A : Args) ArgPtrs.push_back(A.data());
+  if (!ArgPtrs.empty()) {
+    argc = static_cast<int>(ArgPtrs.size());
+    argv = ArgPtrs.data();
+  }
+#endif
   CLI::App app{"vkrmig - migrates Pascal applications to the Velkora data-access components",
                "vkrmig"};
   app.set_version_flag("--version", std::string("vkrmig ") + VKRMIG_VERSION);

@@ -6,6 +6,7 @@
 
 #include "host/ProjectFile.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "util/StringUtils.h"
 
 namespace vkr {
@@ -18,10 +19,10 @@ namespace {
 // Listings, when given, keeps each folder's listing for the next units of the same folder.
 std::string FindFormFile(const std::string& UnitFile, TFolderListings* Listings) {
   TFileSystem& Fs = FileSystem();
-  fs::path P(UnitFile);
+  fs::path P = U8Path(UnitFile);
   // The usual spellings first: most forms are found without a folder listing.
   for (const char* Ext : {".dfm", ".DFM", ".nfm", ".NFM"}) {
-    fs::path Exact = P.parent_path() / (P.stem().string() + Ext);
+    fs::path Exact = P.parent_path() / U8Path(P.stem().string() + Ext);
     if (Fs.FileExists(Exact.string())) return Exact.string();
   }
   const std::string Dir = P.parent_path().string();
@@ -40,7 +41,7 @@ std::string FindFormFile(const std::string& UnitFile, TFolderListings* Listings)
     auto Name = At->second.find(UpperCase(P.stem().string() + Ext));
     if (Name == At->second.end()) continue;
     // A kept listing may be older than the folder: the file must still be there.
-    const std::string Found = (P.parent_path() / Name->second).string();
+    const std::string Found = (P.parent_path() / U8Path(Name->second)).string();
     if (Fs.FileExists(Found)) return Found;
   }
   return {};
@@ -178,7 +179,7 @@ void* THostProjectGroup::QueryInterface(const TGUID& IID) {
 
 std::string THostProjectGroup::GetFileName() {
   if (!FProject) return {};
-  return fs::path(FProject->GetFileName()).replace_extension(".groupproj").string();
+  return U8Path(FProject->GetFileName()).replace_extension(".groupproj").string();
 }
 
 bool THostProjectGroup::Close() {
@@ -251,7 +252,7 @@ bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
 void THostIDE::OpenProjectUnits(const std::string& ProjName,
                                 const std::vector<TProjectUnit>& Units) {
   CloseAll();  // the host keeps one project at a time
-  std::string FullName = fs::absolute(ProjName).lexically_normal().string();
+  std::string FullName = fs::absolute(U8Path(ProjName)).lexically_normal().string();
   std::vector<std::shared_ptr<THostModuleInfo>> Infos;
   for (const auto& U : Units)
     Infos.push_back(std::make_shared<THostModuleInfo>(U.Name, U.FileName));

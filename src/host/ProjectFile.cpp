@@ -9,6 +9,7 @@
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
 
@@ -141,7 +142,7 @@ struct TResolved {
 // The start of resolving the relative path P (separators already "/") against BaseDir.
 TResolved ResolveStart(const std::string& BaseDir, const fs::path& P) {
   TResolved R;
-  R.Cur = P.is_absolute() ? P.root_path() : fs::absolute(BaseDir).lexically_normal();
+  R.Cur = P.is_absolute() ? P.root_path() : fs::absolute(U8Path(BaseDir)).lexically_normal();
   if (!R.Cur.has_filename() && R.Cur.has_relative_path()) R.Cur = R.Cur.parent_path();
   return R;
 }
@@ -155,7 +156,7 @@ void ResolveParts(TResolved& R, const fs::path& P) {
       if (R.Cur.has_relative_path()) R.Cur = R.Cur.parent_path();
       continue;
     }
-    if (R.Matching && FileSystem().Stat((R.Cur / Name).string()) == TFileKind::None) {
+    if (R.Matching && FileSystem().Stat((R.Cur / U8Path(Name)).string()) == TFileKind::None) {
       std::string Hit = FindFolded(R.Cur, Name);
       if (Hit.empty())
         R.Matching = false;
@@ -181,12 +182,12 @@ class TFolderResolver {
     const std::string Folder = Slash == std::string::npos ? std::string() : P.substr(0, Slash + 1);
     auto It = FFolders.find(Folder);
     if (It == FFolders.end()) {
-      TResolved R = ResolveStart(FBaseDir, fs::path(P));
-      ResolveParts(R, fs::path(Folder));
+      TResolved R = ResolveStart(FBaseDir, U8Path(P));
+      ResolveParts(R, U8Path(Folder));
       It = FFolders.emplace(Folder, std::make_pair(R.Cur, R.Matching)).first;
     }
     TResolved R{It->second.first, It->second.second};
-    ResolveParts(R, fs::path(P.substr(Folder.size())));
+    ResolveParts(R, U8Path(P.substr(Folder.size())));
     return R.Cur.lexically_normal().string();
   }
 
@@ -231,15 +232,15 @@ std::vector<TProjectUnit> ReadProjectUnits(const std::string& FileName) {
   std::string Bytes;
   if (!FileSystem().ReadFile(FileName, Bytes))
     throw Exception("Cannot open file \"" + FileName + "\".");
-  fs::path Dir = fs::path(FileName).parent_path();
+  fs::path Dir = U8Path(FileName).parent_path();
   return ParseProjectUnits(DecodeText(Bytes).Text, Dir.empty() ? std::string(".") : Dir.string());
 }
 
 std::string ResolveWindowsPath(const std::string& BaseDir, const std::string& Path) {
   std::string P = Path;
   std::replace(P.begin(), P.end(), '\\', '/');
-  TResolved R = ResolveStart(BaseDir, fs::path(P));
-  ResolveParts(R, fs::path(P));
+  TResolved R = ResolveStart(BaseDir, U8Path(P));
+  ResolveParts(R, U8Path(P));
   return R.Cur.lexically_normal().string();
 }
 

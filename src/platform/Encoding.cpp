@@ -164,16 +164,37 @@ bool SystemKnows(int CodePage) {
   return IsValidCodePage(static_cast<UINT>(CodePage)) != 0;
 }
 
+// One character of the code page at the start of b, appended to le as UTF-16LE: the bytes
+// it took, or 0 when they are no character of the code page.
+size_t PutOneChar(std::string_view b, UINT cp, std::string& le) {
+  const size_t take = b.size() >= 2 && IsDBCSLeadByteEx(cp, static_cast<BYTE>(b[0])) ? 2 : 1;
+  wchar_t w[4];
+  const int n =
+      MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, b.data(), static_cast<int>(take), w, 4);
+  if (n <= 0) return 0;
+  for (int i = 0; i < n; ++i) PutUnit(static_cast<uint32_t>(w[i]), le);
+  return take;
+}
+
 std::string SystemToUtf8(std::string_view b, int CodePage) {
+  if (!SystemKnows(CodePage))
+    throw Exception("Unknown code page " + std::to_string(CodePage) + ".");
   if (b.empty()) return {};
-  const int n = MultiByteToWideChar(static_cast<UINT>(CodePage), 0, b.data(),
-                                    static_cast<int>(b.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(static_cast<UINT>(CodePage), 0, b.data(), static_cast<int>(b.size()),
-                      w.data(), n);
+  const UINT cp = static_cast<UINT>(CodePage);
   std::string le;
-  le.reserve(w.size() * 2);
-  for (wchar_t u : w) PutUnit(static_cast<uint32_t>(u), le);
+  le.reserve(b.size() * 2);
+  // Without MB_ERR_INVALID_CHARS the system puts a default character in place of a byte the
+  // code page does not define, and the byte is lost. Such a byte, or a lead byte cut off at
+  // the end, stays a character of its own, as with iconv.
+  while (!b.empty()) {
+    const size_t took = PutOneChar(b, cp, le);
+    if (took == 0) {
+      PutUnit(static_cast<unsigned char>(b[0]), le);
+      b.remove_prefix(1);
+    } else {
+      b.remove_prefix(took);
+    }
+  }
   return Utf16ToHeld(le);
 }
 

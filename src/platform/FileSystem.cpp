@@ -1,5 +1,8 @@
 #include "platform/FileSystem.h"
 
+#ifdef _WIN32
+#include "platform/WinFileSystem.h"
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,8 +14,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#endif
 
 namespace vkr {
+
+// TDiskFileSystem below is the POSIX disk; on Windows the disk is TWinFileSystem
+// (WinFileSystem.cpp), which keeps the same notes.
+#ifndef _WIN32
 
 // Note [read-only files]
 // Users' trees hold files marked read-only on purpose (checked-in sources, locked copies). On
@@ -152,6 +160,8 @@ TDiskFileSystem::TCopyResult TDiskFileSystem::CopyToNewFile(const std::string& S
   return Ok ? TCopyResult::Copied : TCopyResult::Failed;
 }
 
+#endif  // _WIN32
+
 bool TFileSystem::CopyPermissions(const std::string& From, const std::string& To,
                                   std::string* Err) {
   unsigned Mode = 0;
@@ -169,6 +179,8 @@ bool TFileSystem::WriteFile(const std::string& Path, std::string_view Data, std:
   if (!F->Write(Data, Err)) return false;
   return F->Close(Err);
 }
+
+#ifndef _WIN32
 
 // --- The disk -------------------------------------------------------------------------------
 
@@ -508,13 +520,19 @@ TLinkResult TDiskFileSystem::HardLink(const std::string& Existing, const std::st
   }
 }
 
+#endif  // _WIN32
+
 // --- The instance in use --------------------------------------------------------------------
 
 namespace {
 TFileSystem* g_installed = nullptr;
 
 TFileSystem& Disk() {
+#ifdef _WIN32
+  static TWinFileSystem Instance;
+#else
   static TDiskFileSystem Instance;
+#endif
   return Instance;
 }
 }  // namespace

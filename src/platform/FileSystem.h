@@ -143,6 +143,9 @@ class TFileSystem {
   virtual bool OnOneVolume(const std::string& A, const std::string& B) = 0;
   /// True when A and B lead to the same existing file or folder.
   virtual bool SameFile(const std::string& A, const std::string& B) = 0;
+  /// True when another program holds the file Path open so that it cannot be replaced now
+  /// (Err then says so). Never on POSIX, where an open file can always be renamed over.
+  virtual bool InUse(const std::string& /*Path*/, std::string* /*Err*/ = nullptr) { return false; }
 
   /// Makes NewName a second name of the existing file Existing (a link Existing leads to the file
   /// itself); NewName must be free. The default knows no links and answers Unsupported.
@@ -159,6 +162,7 @@ class TFileSystem {
   bool CopyPermissions(const std::string& From, const std::string& To, std::string* Err = nullptr);
 };
 
+#ifndef _WIN32
 /// The real disk through std::filesystem and POSIX calls. A file without the owner's write
 /// permission counts as read-only: it is neither replaced nor deleted, whatever the privileges
 /// of the process (see note [read-only files] in FileSystem.cpp).
@@ -206,6 +210,7 @@ class TDiskFileSystem : public TFileSystem {
   static TCopyResult CopyToNewFile(const std::string& Src, const std::string& Dst,
                                    std::string* Err);
 };
+#endif  // _WIN32
 
 /// The file system in use: the disk unless another one is installed (tests, test hooks).
 TFileSystem& FileSystem();
@@ -226,3 +231,7 @@ class TFileSystemScope {
 };
 
 }  // namespace vkr
+
+#ifdef _WIN32
+#include "platform/WinFileSystem.h"  // the disk on Windows (TDiskFileSystem there)
+#endif

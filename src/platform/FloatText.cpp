@@ -54,11 +54,33 @@ std::string Shortest(T value) {
 
 // The C library's conversion under the "C" locale: correctly rounded, denormals included
 // (from_chars reports those as out of range), and independent of the locale a GUI host may have
-// set.
+// set. MinGW's own conversions (gdtoa) round correctly too, and nothing in a Windows build
+// changes the C locale.
+#ifdef _WIN32
+float StrToF(const char* s, char** end) {
+  return __mingw_strtof(s, end);
+}
+double StrToD(const char* s, char** end) {
+  return __mingw_strtod(s, end);
+}
+long double StrToLD(const char* s, char** end) {
+  return __mingw_strtold(s, end);
+}
+#else
 locale_t CLocale() {
   static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   return loc;
 }
+float StrToF(const char* s, char** end) {
+  return strtof_l(s, end, CLocale());
+}
+double StrToD(const char* s, char** end) {
+  return strtod_l(s, end, CLocale());
+}
+long double StrToLD(const char* s, char** end) {
+  return strtold_l(s, end, CLocale());
+}
+#endif
 
 template <typename T>
 std::optional<T> Parse(std::string_view text) {
@@ -74,11 +96,11 @@ std::optional<T> Parse(std::string_view text) {
   errno = 0;
   T value;
   if constexpr (std::is_same_v<T, float>) {
-    value = strtof_l(s.c_str(), &end, CLocale());
+    value = StrToF(s.c_str(), &end);
   } else if constexpr (std::is_same_v<T, double>) {
-    value = strtod_l(s.c_str(), &end, CLocale());
+    value = StrToD(s.c_str(), &end);
   } else {
-    value = strtold_l(s.c_str(), &end, CLocale());
+    value = StrToLD(s.c_str(), &end);
   }
   if (end != s.c_str() + s.size() || !std::isfinite(value)) return std::nullopt;
   // Underflow to zero would silently change a nonzero literal; a denormal result is exact enough.

@@ -43,8 +43,10 @@
 #include <vector>
 
 #include "host/IDEUtils.h"
+#include "platform/Encoding.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
 #include "util/ContentSum.h"
@@ -54,6 +56,13 @@
 namespace vkr {
 
 namespace {
+
+// Undo files are written in UTF-8; one with a byte-order mark, or in the ANSI code page as
+// Windows tools write them, names the same files.
+std::string UndoFileText(std::string_view Data) {
+  if (Data.starts_with("\xEF\xBB\xBF")) Data.remove_prefix(3);
+  return AsUtf8(Data);
+}
 
 // Note [restore targets]
 // An undo file is plain text that anyone can edit, and a restore overwrites whatever it names.
@@ -80,8 +89,8 @@ bool IsFullName(const std::string& Name) {
 bool InUndoFolder(const std::string& UndoFile, const std::string& Backup) {
   namespace fs = std::filesystem;
   std::error_code Ec;
-  fs::path Dir = fs::absolute(fs::path(UndoFile), Ec).lexically_normal().parent_path();
-  fs::path B = fs::absolute(fs::path(Backup), Ec).lexically_normal();
+  fs::path Dir = fs::absolute(U8Path(UndoFile), Ec).lexically_normal().parent_path();
+  fs::path B = fs::absolute(U8Path(Backup), Ec).lexically_normal();
   if (Ec) return false;
   fs::path Rel = B.lexically_relative(Dir);
   return !Rel.empty() && *Rel.begin() != ".." && Rel != ".";
@@ -217,7 +226,7 @@ void TBackupStore::ReadUndoFile(const std::string& FileName, TStringList& Lines)
   std::string Data, Err;
   if (!FileSystem().ReadFile(FileName, Data, &Err))
     throw EFOpenError(Format(res::SUndoFileUnreadable, FileName.c_str(), Err.c_str()));
-  Lines.SetText(Data);
+  Lines.SetText(UndoFileText(Data));
   for (int I = 0; I < Lines.Count(); ++I) {
     const std::string& L = Lines[I];
     std::size_t Eq = L.find('=');
@@ -487,7 +496,7 @@ bool TBackupStore::Restore(TFileSystem& Fs, const std::string& UndoFile) {
   if (!Fs.ReadFile(UndoFile, Data, &Err))
     throw EFOpenError(Format(res::SUndoFileUnreadable, UndoFile.c_str(), Err.c_str()));
   TStringList Lines;
-  Lines.SetText(Data);
+  Lines.SetText(UndoFileText(Data));
   std::vector<std::string> Backups;
   if (!CheckRestore(Fs, UndoFile, Lines, Backups)) return false;
   for (int I = 0; I < Lines.Count(); ++I) {

@@ -1,5 +1,6 @@
 #include "replace/ReplaceRun.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -182,6 +183,7 @@ bool TReplaceRun::Pipeline() {
   // The undo file is in place before the first original is replaced: whatever stops the run
   // from here on (a failed copy, a full disk, the process killed) leaves every converted
   // original listed with its backup, so a restore can bring it back.
+  if (!FR.FDryRun) CheckOriginalsFree(T);
   if (FBackups) FR.WriteUndoFile();
   // The log says what the run did up to here before any original changes.
   FR.FLog.Flush();
@@ -375,6 +377,26 @@ void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& Ou
     if (Nul != std::string::npos) Form.Text.resize(Nul);
     FR.RewriteForm(Form.Text, OutName, Form.RC, Form.IsBinary, Form.Enc);
   }
+}
+
+void TReplaceRun::CheckOriginalsFree(const std::string& T) {
+  // A file an IDE holds open cannot be replaced on Windows. Found now, it stops the run with
+  // every original as it was; one opened later fails alone, as any failed replacement does.
+  std::vector<std::string> Busy;
+  for (int I = 0; I < FR.FFiles.Count(); ++I) {
+    const std::string F = FR.FFiles[I];
+    std::string Rel = FR.RelativeFolderOf(F);
+    std::string Out = JoinPath(Rel.empty() ? T : JoinPath(T, Rel), ExtractFileName(F));
+    if (!FFs.FileExists(Out) || !FFs.InUse(F)) continue;
+    if (std::find(Busy.begin(), Busy.end(), F) == Busy.end()) Busy.push_back(F);
+  }
+  if (Busy.empty()) return;
+  std::string Msg = Format(res::SFilesInUse, static_cast<int>(Busy.size()));
+  for (const std::string& F : Busy) {
+    Msg += "\n  " + F;
+    FR.FLog.WriteLine(Format(res::SLogFailedReplaceFile, F.c_str(), "in use by another program"));
+  }
+  throw Exception(Msg);
 }
 
 void TReplaceRun::ReplaceOriginals(const std::string& T) {

@@ -50,6 +50,8 @@ class TReplaceRun {
                    const TFormText* Read = nullptr);
   /// Puts every changed file of the temporary folder T in place of its original.
   void ReplaceOriginals(const std::string& T);
+  /// Stops the run, naming each, when another program holds originals open (Windows).
+  void CheckOriginalsFree(const std::string& T);
 
  private:
   void Begin();

@@ -172,6 +172,8 @@ inline constexpr const char* SLogBackupStillLinked =
 inline constexpr const char* SLogReplacingOriginals =
     "Replacing original files with changed versions";
 inline constexpr const char* SLogFailedReplaceFile = "Failed to replace file: %s (%s)";
+inline constexpr const char* SFilesInUse =
+    "%d file(s) are in use by another program; nothing was replaced. Close them and run again:";
 inline constexpr const char* SLogRemovingTemp = "Removing temporary folder";
 inline constexpr const char* SLogReplaceDone = "Replace procedure was performed sucessfully.";
 inline constexpr const char* SLogReplaceIncomplete =

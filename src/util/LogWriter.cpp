@@ -15,7 +15,11 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 std::string LocalDateTimeText() {
   std::time_t Now = std::time(nullptr);
   std::tm Local{};
+#ifdef _WIN32
+  localtime_s(&Local, &Now);
+#else
   localtime_r(&Now, &Local);
+#endif
   char Buf[32];
   std::strftime(Buf, sizeof Buf, "%Y-%m-%d %H:%M:%S", &Local);
   return Buf;

@@ -1,5 +1,6 @@
 // The expert library as the IDE sees it: loaded with dlopen, its entry point looked up by name
 // and called with the host's services and register procedure.
+#ifndef _WIN32  // the expert library is built for Linux only
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -171,3 +172,5 @@ TEST_F(EntryPointTest, HostWithoutAProductMenuGetsTheErrorShown) {
 
 }  // namespace
 }  // namespace vkr::testing
+
+#endif  // _WIN32

@@ -3,6 +3,7 @@
 #include "platform/FaultInjection.h"
 #include "support/FaultFileSystem.h"
 #include "support/MemFileSystem.h"
+#include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,10 +22,7 @@ namespace fs = std::filesystem;
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TTempFolder {
  public:
-  TTempFolder() {
-    char Tmpl[] = "/tmp/vkr-fs-XXXXXX";
-    path_ = ::mkdtemp(Tmpl);
-  }
+  TTempFolder() { path_ = test::MakeTempDir("vkr-fs-"); }
   ~TTempFolder() {
     std::error_code Ec;
     // Give write permission back so that removal works whatever a test left behind.
@@ -70,9 +68,19 @@ class FileSystemContract : public ::testing::TestWithParam<TFsCase> {
     }
   }
 
+  // True where the disk under test has POSIX permission bits (Windows has a read-only
+  // attribute only, see TWinFileSystem) and links a test can make.
+  bool DiskIsPosix() const {
+#ifdef _WIN32
+    return !GetParam().Disk;
+#else
+    return true;
+#endif
+  }
+
   void MakeLink(const std::string& Target, const std::string& Link) {
     if (GetParam().Disk) {
-      ASSERT_EQ(::symlink(Target.c_str(), Link.c_str()), 0);
+      if (!test::MakeSymlink(Target, Link)) GTEST_SKIP() << "no symbolic links here";
     } else {
       ASSERT_TRUE(static_cast<TMemFileSystem&>(*Fs).MakeLink(Target, Link));
     }
@@ -191,6 +199,7 @@ TEST_P(FileSystemContract, WritesGoStraightToTheFile) {
 // A replaced file keeps its permission bits; a new name takes the source's; a read-only file
 // is not replaced.
 TEST_P(FileSystemContract, ReplacingAFileKeepsItsPermissions) {
+  if (!DiskIsPosix()) GTEST_SKIP() << "no permission bits on this disk";
   for (unsigned Kept : {0600u, 0750u}) {
     SCOPED_TRACE(Kept);
     ASSERT_TRUE(Fs->WriteFile(P("old"), "old"));
@@ -219,6 +228,7 @@ TEST_P(FileSystemContract, ReplacingAFileKeepsItsPermissions) {
 }
 
 TEST_P(FileSystemContract, PermissionsAreReadSetAndCopied) {
+  if (!DiskIsPosix()) GTEST_SKIP() << "no permission bits on this disk";
   ASSERT_TRUE(Fs->WriteFile(P("a"), "a"));
   ASSERT_TRUE(Fs->WriteFile(P("b"), "b"));
   ASSERT_TRUE(Fs->SetPermissions(P("a"), 0751));
@@ -234,6 +244,7 @@ TEST_P(FileSystemContract, PermissionsAreReadSetAndCopied) {
 }
 
 TEST_P(FileSystemContract, LinksAreToldAndResolved) {
+  if (!DiskIsPosix()) GTEST_SKIP() << "no links a test can make on this disk";
   ASSERT_EQ(Fs->MakeDir(P("d")), TMakeDirResult::Created);
   ASSERT_EQ(Fs->MakeDir(P("d/sub")), TMakeDirResult::Created);
   ASSERT_TRUE(Fs->WriteFile(P("d/real"), "real"));
@@ -267,6 +278,7 @@ TEST_P(FileSystemContract, LinksAreToldAndResolved) {
 }
 
 TEST_P(FileSystemContract, TellsTheSameFileAndOneVolume) {
+  if (!DiskIsPosix()) GTEST_SKIP() << "no links a test can make on this disk";
   ASSERT_TRUE(Fs->WriteFile(P("a"), "a"));
   ASSERT_TRUE(Fs->WriteFile(P("b"), "a"));
   MakeLink("a", P("to-a"));
@@ -306,7 +318,7 @@ TEST_P(FileSystemContract, LocksAreExclusiveAndLeaveNothingBehind) {
 
 TEST(DiskFileSystem, ListsALinkAsAFile) {
   TTempFolder T, Outside;
-  ASSERT_EQ(::symlink(Outside.Path().c_str(), (T.Path() + "/link").c_str()), 0);
+  if (!test::MakeSymlink(Outside.Path(), T.Path() + "/link")) GTEST_SKIP() << "no symbolic links";
   TDiskFileSystem Fs;
   std::vector<TDirEntry> Entries;
   ASSERT_TRUE(Fs.ListDir(T.Path(), Entries));
@@ -321,7 +333,7 @@ TEST(DiskFileSystem, WritingThroughALinkRespectsTheTargetsReadOnlyMark) {
   ASSERT_TRUE(Fs.WriteFile(Target, "keep"));
   ASSERT_TRUE(Fs.WriteFile(T.Path() + "/src", "new"));
   ASSERT_EQ(::chmod(Target.c_str(), 0444), 0);
-  ASSERT_EQ(::symlink(Target.c_str(), Link.c_str()), 0);
+  if (!test::MakeSymlink(Target, Link)) GTEST_SKIP() << "no symbolic links here";
   EXPECT_FALSE(Fs.CopyFile(T.Path() + "/src", Link));
   EXPECT_EQ(Fs.CreateFile(Link), nullptr);
   std::string Back;
@@ -332,6 +344,9 @@ TEST(DiskFileSystem, WritingThroughALinkRespectsTheTargetsReadOnlyMark) {
 }
 
 TEST(DiskFileSystem, ACopyToANewNameTakesTheBytesAndPermissionsOfTheSource) {
+#ifdef _WIN32
+  GTEST_SKIP() << "permission bits are POSIX's";
+#endif
   TTempFolder T;
   TDiskFileSystem Fs;
   std::string Large(200000, '\0');
@@ -367,7 +382,11 @@ TEST(DiskFileSystem, TempPathEndsWithASeparator) {
   TDiskFileSystem Fs;
   std::string T = Fs.TempPath();
   ASSERT_FALSE(T.empty());
+#ifdef _WIN32
+  EXPECT_EQ(T.back(), '\\');
+#else
   EXPECT_EQ(T.back(), '/');
+#endif
   EXPECT_EQ(Fs.Stat(T), TFileKind::Directory);
 }
 
@@ -473,7 +492,7 @@ TEST(FileSystemInUse, IsTheDiskWhateverTheEnvironmentSays) {
   const std::string File = VKR_SOURCE_DIR "/CMakeLists.txt";
   EXPECT_EXIT(
       {
-        ::setenv("VKR_FAULT", "read:1", 1);
+        test::SetEnvVar("VKR_FAULT", "read:1");
         TFaultStepScope Step(TFaultStep::Read);
         std::string Back;
         std::exit(FileSystem().ReadFile(File, Back) ? 0 : 1);

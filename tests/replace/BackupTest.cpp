@@ -221,6 +221,18 @@ TEST_F(RestoreTest, CopiesEveryBackupBackAndCanBeRepeated) {
   EXPECT_EQ(Mem.Contents("/bak/2"), "two");
 }
 
+TEST_F(RestoreTest, ReadsUndoFilesWithAByteOrderMarkOrInTheAnsiCodePage) {
+  for (const std::string Undo : {"\xEF\xBB\xBF/src/Gr\xC3\xB6\xC3\x9F"
+                                 "e.pas=/bak/1\r\n",
+                                 "/src/Gr\xF6\xDF"
+                                 "e.pas=/bak/1\r\n"}) {
+    Mem.WriteFile("/src/Größe.pas", "new");
+    Mem.WriteFile("/bak/RExpert.reu", Undo);
+    EXPECT_TRUE(R.Restore("/bak/RExpert.reu")) << Undo;
+    EXPECT_EQ(Mem.Contents("/src/Größe.pas"), "one") << Undo;
+  }
+}
+
 TEST_F(RestoreTest, NothingIsCopiedWhenABackupIsMissing) {
   struct Case {
     const char* Undo;

@@ -1,5 +1,6 @@
 #include "support/FaultFileSystem.h"
 #include "support/MemFileSystem.h"
+#include "support/TestPlatform.h"
 #include "util/FileUtils.h"
 
 #include <gtest/gtest.h>
@@ -280,10 +281,7 @@ TEST(FileUtils, CopyDirEdges) {
 
 class DiskTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char Tmpl[] = "/tmp/vkr-fu-XXXXXX";
-    Root = ::mkdtemp(Tmpl);
-  }
+  void SetUp() override { Root = test::MakeTempDir("vkr-fu-"); }
   void TearDown() override {
     std::error_code Ec;
     for (auto& E : fs::recursive_directory_iterator(Root, Ec)) {
@@ -324,17 +322,17 @@ TEST_F(DiskTree, CopyDirFailsOnAReadOnlyTarget) {
 }
 
 TEST_F(DiskTree, CreateTempDirOnDisk) {
-  std::string Old = getenv("TMPDIR") ? getenv("TMPDIR") : "";
-  bool Had = getenv("TMPDIR") != nullptr;
-  ::setenv("TMPDIR", Root.c_str(), 1);
+  std::string Old = getenv(test::kTempDirVar) ? getenv(test::kTempDirVar) : "";
+  bool Had = getenv(test::kTempDirVar) != nullptr;
+  test::SetEnvVar(test::kTempDirVar, Root);
   std::string First = CreateTempDir("$DS", 1);
   std::string Second = CreateTempDir("$DS", 1);
   Write("$DS3", "file");
   std::string Third = CreateTempDir("$DS", 3);
   if (Had) {
-    ::setenv("TMPDIR", Old.c_str(), 1);
+    test::SetEnvVar(test::kTempDirVar, Old);
   } else {
-    ::unsetenv("TMPDIR");
+    test::UnsetEnvVar(test::kTempDirVar);
   }
   EXPECT_EQ(First, Root + "/$DS1");
   EXPECT_EQ(Second, Root + "/$DS2");
@@ -368,7 +366,7 @@ TEST_F(DiskTree, DeleteDirLeavesWhatCannotBeDeleted) {
 TEST_F(DiskTree, DeleteDirDoesNotFollowLinksOutOfTheTree) {
   Write("outside/keep.txt", "keep");
   Write("t/a.txt", "a");
-  ASSERT_EQ(::symlink((Root + "/outside").c_str(), (Root + "/t/link").c_str()), 0);
+  if (!test::MakeSymlink(Root + "/outside", Root + "/t/link")) GTEST_SKIP() << "no symbolic links";
   EXPECT_TRUE(DeleteDir(Root + "/t"));
   EXPECT_EQ(Read("outside/keep.txt"), "keep");
   EXPECT_FALSE(DeleteDir("")) << "an empty name would address the current folder";
