@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ConvertCommand.h"
+#include "VerifyCommand.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -91,6 +92,11 @@ ExitCode RunDemo(const TDemoOptions& o) {
     C.PrintLog = true;
     ExitCode Code = RunConvert(C);
     if (Code == ExitCode::Ok) {
+      // What a compiler and the form reader will say of the result.
+      std::cout << "\n$ vkrmig verify " << (Project / "Orders.dpr").string() << "\n";
+      TVerifyOptions V;
+      V.Path = C.Path;
+      if (RunVerify(V) == ExitCode::Failed) Code = ExitCode::Failed;
       std::cout << "\nCompare with the originals:  diff -r " << Source.string() << " "
                 << Project.string() << "\n"
                 << "Restore them:                vkrmig restore "

@@ -61,12 +61,16 @@ TEST_F(Scan, AFolderConversionLosesAliasesThatTheProjectResolves) {
   // The project's TDatabase resolves every alias: no alias finding.
   ASSERT_EQ(Run("scan " + Q(App / "Orders.dpr")), 3) << Err;
   EXPECT_EQ(Out.find(": alias: "), std::string::npos) << Out;
-  // A folder conversion looks no alias up: each one is dropped, and the advice says why.
-  ASSERT_EQ(Run("scan -r " + Q(App)), 3) << Err;
+  // The class renames alone look no alias up in a folder: each one is dropped, and the advice
+  // says why.
+  ASSERT_EQ(Run("scan --classic -r " + Q(App)), 3) << Err;
   EXPECT_NE(Out.find("  Reports.DFM:20: alias: qryMonthly.DatabaseName = 'OrdersDB'\n      A "
                      "TDatabase has this alias, but a folder conversion does not look it up"),
             std::string::npos)
       << Out;
+  // The complete conversion reads the folder's forms first, as a project's.
+  ASSERT_EQ(Run("scan -r " + Q(App)), 3) << Err;
+  EXPECT_EQ(Out.find(": alias: "), std::string::npos) << Out;
 }
 
 TEST_F(Scan, DbiNamesAreBdeCallsOnlyWhereTheUsesNameTheBdeInterface) {

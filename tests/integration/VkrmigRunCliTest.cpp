@@ -45,7 +45,7 @@ TEST_F(VkrmigRun, DryRunLeavesEveryFileUntouched) {
             std::string::npos)
       << Out;
   EXPECT_NE(Out.find("  InvData.dfm  ("), std::string::npos) << Out;
-  EXPECT_NE(Out.find("Files processed: 5, would change: 5, warnings: 0"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("Files processed: 10, would change: 9, warnings: 0"), std::string::npos) << Out;
   EXPECT_EQ(Out.find("Undo file"), std::string::npos) << Out;
   EXPECT_EQ(Snapshot(App), Before);  // no backup folder, no log, nothing changed
   EXPECT_TRUE(W.TempEmpty());
@@ -177,8 +177,13 @@ TEST_F(VkrmigRun, DemoConvertsACopyOfTheExample) {
   EXPECT_NE(Out.find("vkrmig restore " + (App / "RBackup" / "RExpert.reu").string()),
             std::string::npos)
       << Out;
+  // The complete conversion, checked by verify afterwards.
+  EXPECT_NE(Out.find("\n$ vkrmig verify " + (App / "Orders.dpr").string() +
+                     "\nNothing found that would keep the application from building or loading.\n"),
+            std::string::npos)
+      << Out;
   EXPECT_EQ(Snapshot(App, {"RBackup", "Wiz_Log.txt"}),
-            Snapshot(RunFixtures() / "bde-orders-expected"));
+            Snapshot(RunFixtures() / "bde-orders-complete"));
   // The demo never writes into a folder that holds anything.
   EXPECT_EQ(Run("demo " + Q(W.Root / "demo")), 1);
   EXPECT_NE(Err.find("give a new or empty folder"), std::string::npos) << Err;
