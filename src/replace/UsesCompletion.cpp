@@ -429,7 +429,8 @@ bool HoldsIgnoringCase(std::string_view Text, std::string_view Word) {
 bool MayNeedUnits(std::string_view Text, const TCompletionRules& Rules) {
   // Each target class holds its library's three letters after its prefix ("VKR").
   std::set<std::string> Marks;
-  for (const auto& [Class, Unit] : Rules.DeclaringUnits) Marks.insert(UpperCase(Class.substr(1, 3)));
+  for (const auto& [Class, Unit] : Rules.DeclaringUnits)
+    Marks.insert(UpperCase(Class.substr(1, 3)));
   for (const std::string& Mark : Marks)
     if (HoldsIgnoringCase(Text, Mark)) return true;
   for (const std::string& Class : Rules.UnitlessClasses)

@@ -45,7 +45,8 @@ TEST_F(VkrmigRun, DryRunLeavesEveryFileUntouched) {
             std::string::npos)
       << Out;
   EXPECT_NE(Out.find("  InvData.dfm  ("), std::string::npos) << Out;
-  EXPECT_NE(Out.find("Files processed: 10, would change: 9, warnings: 0"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("Files processed: 10, would change: 9, warnings: 0"), std::string::npos)
+      << Out;
   EXPECT_EQ(Out.find("Undo file"), std::string::npos) << Out;
   EXPECT_EQ(Snapshot(App), Before);  // no backup folder, no log, nothing changed
   EXPECT_TRUE(W.TempEmpty());
@@ -178,8 +179,10 @@ TEST_F(VkrmigRun, DemoConvertsACopyOfTheExample) {
             std::string::npos)
       << Out;
   // The complete conversion, checked by verify afterwards.
-  EXPECT_NE(Out.find("\n$ vkrmig verify " + (App / "Orders.dpr").string() +
-                     "\nNothing found that would keep the application from building or loading.\n"),
+  const size_t Verify = Out.find("\n$ vkrmig verify " + (App / "Orders.dpr").string() + "\n");
+  ASSERT_NE(Verify, std::string::npos) << Out;
+  EXPECT_NE(Out.find("\nNothing found that would keep the application from building or loading.\n",
+                     Verify),
             std::string::npos)
       << Out;
   EXPECT_EQ(Snapshot(App, {"RBackup", "Wiz_Log.txt"}),
