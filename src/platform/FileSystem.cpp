@@ -169,7 +169,7 @@ bool TFileSystem::CopyPermissions(const std::string& From, const std::string& To
 }
 
 TLinkResult TFileSystem::HardLink(const std::string&, const std::string&, std::string* Err) {
-  SetErr(Err, "the file system has no links");
+  if (Err) *Err = "the file system has no links";
   return TLinkResult::Unsupported;
 }
 

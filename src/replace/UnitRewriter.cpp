@@ -353,7 +353,7 @@ void TUnitRewriter::CompleteUnit(const std::string& FileName, TRewriteOutcome& O
     for (const TUsesInsertion& A : Done.Added) FReport->UsesAddition(A.Line, A.After, A.Units);
   if (Done.Changes == 0) return;
   FChanges += Done.Changes;
-  FOut = std::move(Done.Text);
+  Done.ApplyTo(FOut);
   FUnchanged = false;
 }
 

@@ -84,7 +84,9 @@ class TCompleter {
 
  private:
   void Tokenize();
+  bool IsSectionKeyword(std::string_view Word) const;
   bool FindSections();
+  void NoteClass(TSection& S, const TTok& T);
   size_t ReadClause(size_t UsesTok, TClause& Clause);
   void ReadSection(TSection& S);
   void Plan();
@@ -107,58 +109,76 @@ class TCompleter {
   std::vector<TTok> FToks;
   std::string FUnitName;
   std::vector<TSection> FSections;
-  struct TEdit {
-    size_t Offset, Length;
-    std::string Insert;
-  };
-  std::vector<TEdit> FEdits;
+  std::vector<TUsesEdit> FEdits;
   TUsesCompletion FResult;
 };
 
+// One pass over the text keeps only what the completion reads again: the heading, the section
+// keywords and the uses clauses. The classes named elsewhere are noted as they pass, so a huge
+// unit costs no more than its clauses.
 void TCompleter::Tokenize() {
   TPasParser Parser{TTextView{FText}};
   size_t Offset = 0;
   int Line = 1;
+  std::string_view Head;
+  bool InHeading = false, InUses = false;
   for (int Code = Parser.GetNext();; Code = Parser.GetNext()) {
-    const size_t Len = Parser.Token().size();
-    FToks.push_back({Code, FText.substr(Offset, Len), Offset, Line});
+    const TTok T{Code, FText.substr(Offset, Parser.Token().size()), Offset, Line};
+    Offset += T.Text.size();
+    Line += static_cast<int>(std::count(T.Text.begin(), T.Text.end(), '\n'));
+    if (Head.empty() && IsSignificant(Code)) {
+      Head = T.Text;
+      InHeading = true;
+    } else if (InHeading) {
+      InHeading = Code != symSemicolon && Code != tkEnd;
+      if (IsSignificant(Code) && InHeading) FUnitName += T.Text;
+      if (!InHeading && (SameText(Head, "program") || SameText(Head, "library"))) {
+        FToks.push_back(T);
+        FSections.emplace_back("program", FToks.size() - 1, FToks.size(), 0);
+        continue;
+      }
+    } else if (Code == kwUses || InUses) {
+      InUses = Code != symSemicolon && Code != tkEnd;
+      FToks.push_back(T);
+    } else if (Code == tkIdent && SameText(Head, "unit") && IsSectionKeyword(T.Text)) {
+      FToks.push_back(T);
+      if (!FSections.empty()) FSections.back().End = FToks.size() - 1;
+      FSections.emplace_back(FSections.empty() ? "interface" : "implementation",
+                             FToks.size() - 1, FToks.size() - 1, 0);
+    } else if (Code == tkIdent && !FSections.empty()) {
+      NoteClass(FSections.back(), T);
+    }
     if (Code == tkEnd) break;
-    Line += static_cast<int>(std::count(FToks.back().Text.begin(), FToks.back().Text.end(), '\n'));
-    Offset += Len;
   }
+  if (!FSections.empty()) FSections.back().End = FToks.size();
 }
 
-// The sections of a unit (interface, implementation) or the program text of a project or
-// library; false for anything else (a package, an include file).
+// "interface" first, then "implementation": the keywords of the sections still to come.
+bool TCompleter::IsSectionKeyword(std::string_view Word) const {
+  if (FSections.empty()) return SameText(Word, "interface");
+  return FSections.size() == 1 && SameText(Word, "implementation");
+}
+
+// A unit has both its sections; a project or library its program text.
 bool TCompleter::FindSections() {
-  size_t I = 0;
-  while (I < FToks.size() && !IsSignificant(FToks[I].Code)) ++I;
-  if (I == FToks.size()) return false;
-  const std::string_view Head = FToks[I].Text;
-  for (size_t J = I + 1;
-       J < FToks.size() && FToks[J].Code != symSemicolon && FToks[J].Code != tkEnd; ++J)
-    if (IsSignificant(FToks[J].Code)) FUnitName += FToks[J].Text;
-  if (SameText(Head, "program") || SameText(Head, "library")) {
-    size_t Semi = I;
-    while (Semi < FToks.size() && FToks[Semi].Code != symSemicolon && FToks[Semi].Code != tkEnd)
-      ++Semi;
-    FSections.emplace_back("program", Semi, I, FToks.size());
-    return true;
+  return FSections.size() == 2 ||
+         (FSections.size() == 1 && std::string_view(FSections[0].Name) == "program");
+}
+
+void TCompleter::NoteClass(TSection& S, const TTok& T) {
+  if (T.Text.size() < 4) return;
+  const std::string Name(T.Text);
+  const std::string Unit = FRules.DeclaringUnitOf(Name);
+  if (!Unit.empty()) {
+    if (std::find_if(S.Needed.begin(), S.Needed.end(),
+                     [&](const std::string& U) { return SameText(U, Unit); }) == S.Needed.end())
+      S.Needed.push_back(Unit);
+    return;
   }
-  if (!SameText(Head, "unit")) return false;
-  size_t Intf = 0, Impl = 0;
-  for (size_t J = I; J < FToks.size(); ++J) {
-    if (FToks[J].Code != tkIdent) continue;
-    if (!Intf && SameText(FToks[J].Text, "interface")) Intf = J;
-    if (Intf && SameText(FToks[J].Text, "implementation")) {
-      Impl = J;
-      break;
-    }
-  }
-  if (!Intf || !Impl) return false;
-  FSections.emplace_back("interface", Intf, Intf, Impl);
-  FSections.emplace_back("implementation", Impl, Impl, FToks.size());
-  return true;
+  for (const std::string& C : FRules.UnitlessClasses)
+    if (SameText(C, Name))
+      FResult.ManualWork.push_back(
+          {"", T.Line, Name + ": no unit is known to declare this class; add the unit that does"});
 }
 
 size_t TCompleter::ReadClause(size_t UsesTok, TClause& Clause) {
@@ -195,26 +215,9 @@ size_t TCompleter::ReadClause(size_t UsesTok, TClause& Clause) {
 
 void TCompleter::ReadSection(TSection& S) {
   for (size_t I = S.Begin; I < S.End; ++I) {
-    const TTok& T = FToks[I];
-    if (T.Code == kwUses) {
-      S.Clauses.emplace_back();
-      I = ReadClause(I, S.Clauses.back());
-      continue;
-    }
-    if (T.Code != tkIdent || T.Text.size() < 4) continue;
-    const std::string Name(T.Text);
-    const std::string Unit = FRules.DeclaringUnitOf(Name);
-    if (!Unit.empty()) {
-      if (std::find_if(S.Needed.begin(), S.Needed.end(),
-                       [&](const std::string& U) { return SameText(U, Unit); }) == S.Needed.end())
-        S.Needed.push_back(Unit);
-      continue;
-    }
-    for (const std::string& C : FRules.UnitlessClasses)
-      if (SameText(C, Name))
-        FResult.ManualWork.push_back(
-            {"", T.Line,
-             Name + ": no unit is known to declare this class; add the unit that does"});
+    if (FToks[I].Code != kwUses) continue;
+    S.Clauses.emplace_back();
+    I = ReadClause(I, S.Clauses.back());
   }
 }
 
@@ -399,14 +402,16 @@ void TCompleter::Apply() {
     if (!S.Insert.empty()) InsertInto(S);
   }
   std::sort(FEdits.begin(), FEdits.end(),
-            [](const TEdit& A, const TEdit& B) { return A.Offset > B.Offset; });
-  FResult.Text.assign(FText);
-  for (const TEdit& E : FEdits) FResult.Text.replace(E.Offset, E.Length, E.Insert);
+            [](const TUsesEdit& A, const TUsesEdit& B) { return A.Offset > B.Offset; });
+  FResult.Edits = std::move(FEdits);
 }
 
 TUsesCompletion TCompleter::Run() {
   Tokenize();
-  if (!FindSections()) return std::move(FResult);
+  if (!FindSections()) {
+    FResult.ManualWork.clear();  // no sections: nothing of it is completed, nor listed
+    return std::move(FResult);
+  }
   for (TSection& S : FSections) ReadSection(S);
   Plan();
   if (!Blocked()) Apply();
@@ -439,6 +444,10 @@ bool MayNeedUnits(std::string_view Text, const TCompletionRules& Rules) {
 }
 
 }  // namespace
+
+void TUsesCompletion::ApplyTo(std::string& Text) const {
+  for (const TUsesEdit& E : Edits) Text.replace(E.Offset, E.Length, E.Insert);
+}
 
 TUsesCompletion CompleteUses(std::string_view Text, const std::string& /*FileName*/,
                              const TCompletionRules& Rules) {

@@ -18,12 +18,21 @@ struct TUsesInsertion {
   std::vector<std::string> Units;  ///< the units inserted, in order
 };
 
+/// One change of the text: Length characters at Offset replaced by Insert.
+struct TUsesEdit {
+  size_t Offset = 0, Length = 0;
+  std::string Insert;
+};
+
 /// What completing the uses clauses of one unit did.
 struct TUsesCompletion {
-  std::string Text;                     ///< the completed text (valid when Changes > 0)
+  std::vector<TUsesEdit> Edits;         ///< the changes, last offset first
   int Changes = 0;                      ///< clauses extended, made or shortened
   std::vector<TUsesInsertion> Added;    ///< the insertions made
   std::vector<TManualWork> ManualWork;  ///< what is left to do by hand (FileName left empty)
+
+  /// Makes the changes in Text, the text they were found in.
+  void ApplyTo(std::string& Text) const;
 };
 
 /// Completes the uses clauses of the Pascal source Text (a unit, or the program text of a

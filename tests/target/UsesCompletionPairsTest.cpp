@@ -113,10 +113,12 @@ TEST(UsesCompletion, NamesEachUnitOnceAndNeverItself) {
     SCOPED_TRACE(C.What);
     const TUsesCompletion Done = CompleteUses(C.Text, "A.pas", Rules);
     if (!C.Expected) {
-      EXPECT_EQ(Done.Changes, 0) << Done.Text;
+      EXPECT_EQ(Done.Changes, 0);
     } else {
       EXPECT_GT(Done.Changes, 0);
-      EXPECT_EQ(Done.Text, C.Expected);
+      std::string Text = C.Text;
+      Done.ApplyTo(Text);
+      EXPECT_EQ(Text, C.Expected);
     }
     EXPECT_TRUE(Done.ManualWork.empty());
   }
