@@ -178,6 +178,14 @@ void ApplyOptions(const TConvertOptions& o, const Target& T, TReplaceOptions& Op
   Opt.CompleteConversion = !o.Classic;
 }
 
+// A file the run writes after the conversion (the patch, the report) is renamed into place:
+// under the name of a unit, project or form it would take that source file's place.
+void RefuseSourceName(const std::string& Path, const char* What) {
+  const std::string Ext = UpperCase(fs::path(Path).extension().string());
+  if (Ext == ".PAS" || Ext == ".DPR" || Ext == ".DFM" || Ext == ".NFM")
+    throw Exception(Path + ": " + What + " cannot take the name of a unit, project or form file");
+}
+
 // The --diff patch while a run feeds it; put in place by Commit, else left out entirely.
 struct TDiffScope {
   TComponentReplacer& R;
@@ -186,11 +194,7 @@ struct TDiffScope {
       : R(Replacer) {
     if (Path.empty()) return;
     const std::string Full = fs::absolute(Path).lexically_normal().string();
-    // The patch is renamed into place after the run: under a source file's name it would
-    // take that file's place.
-    const std::string Ext = UpperCase(fs::path(Full).extension().string());
-    if (Ext == ".PAS" || Ext == ".DPR" || Ext == ".DFM" || Ext == ".NFM")
-      throw Exception(Path + ": the patch cannot take the name of a unit, project or form file");
+    RefuseSourceName(Path, "the patch");
     CheckWritable(Full);  // found out before anything is converted
     R.AddRewriteSink(&Writer.emplace(FileSystem(), Full, Base.string()));
   }
@@ -212,6 +216,7 @@ ExitCode RunEngine(const TConvertOptions& o, const Target& T, TComponentReplacer
       o.Report.empty() ? std::string() : fs::absolute(U8Path(o.Report)).lexically_normal().string();
   if (!o.Report.empty()) {
     // A report that cannot be written is found out before anything is converted.
+    RefuseSourceName(o.Report, "the report");
     CheckWritable(ReportPath);
     Report.BeginRun(Ibx ? "IBX" : "BDE");
     R.SetReport(&Report);

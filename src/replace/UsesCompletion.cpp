@@ -143,8 +143,8 @@ void TCompleter::Tokenize() {
     } else if (Code == tkIdent && SameText(Head, "unit") && IsSectionKeyword(T.Text)) {
       FToks.push_back(T);
       if (!FSections.empty()) FSections.back().End = FToks.size() - 1;
-      FSections.emplace_back(FSections.empty() ? "interface" : "implementation",
-                             FToks.size() - 1, FToks.size() - 1, 0);
+      FSections.emplace_back(FSections.empty() ? "interface" : "implementation", FToks.size() - 1,
+                             FToks.size() - 1, 0);
     } else if (Code == tkIdent && !FSections.empty()) {
       NoteClass(FSections.back(), T);
     }

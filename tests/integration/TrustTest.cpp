@@ -249,6 +249,11 @@ TEST_F(Trust, AReportThatCannotBeWrittenStopsTheRunFirst) {
                      ": cannot write the file: No such file or directory\n");
   EXPECT_EQ(Sources(), Before);
   EXPECT_FALSE(fs::exists(App / "RBackup"));
+  // Named like a unit, the report would be renamed over the converted unit after the run.
+  EXPECT_EQ(Run("convert --report " + Q(App / "Main.pas") + " " + Q(Dpr)), 1);
+  EXPECT_EQ(Err, "vkrmig: " + (App / "Main.pas").string() +
+                     ": the report cannot take the name of a unit, project or form file\n");
+  EXPECT_EQ(Sources(), Before);
 }
 
 }  // namespace
