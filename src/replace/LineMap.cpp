@@ -77,8 +77,8 @@ TLineMap UnitLineMap(std::string_view Before, std::string_view After,
 }
 
 TLineMap FormLineMap(std::string_view Before, std::string_view After) {
-  const TFormFacts B = ReadFormFacts({}, std::string(Before));
-  const TFormFacts A = ReadFormFacts({}, std::string(After));
+  const TFormFacts B = ReadFormFacts({}, Before);
+  const TFormFacts A = ReadFormFacts({}, After);
   TLineMap Map;
   for (size_t I = 0; I < A.Objects.size() && I < B.Objects.size(); ++I)
     Map[A.Objects[I].Line] = B.Objects[I].Line;

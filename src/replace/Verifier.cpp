@@ -193,12 +193,12 @@ int TTreeCheck::HasConnection(size_t Form, size_t Index, int Depth) const {
 
 TVerifier::TVerifier(const TComponentReplacer& Mode) : FMode(Mode) {}
 
-void TVerifier::AddUnit(const std::string& FileName, const std::string& Text) {
+void TVerifier::AddUnit(const std::string& FileName, std::string_view Text) {
   FUnits.push_back(ReadUnitFacts(FileName, Text, FMode));
   FOrder.push_back(FileName);
 }
 
-void TVerifier::AddForm(const std::string& FileName, const std::string& Text) {
+void TVerifier::AddForm(const std::string& FileName, std::string_view Text) {
   FForms.push_back(ReadFormFacts(FileName, Text, &FMode));
   FOrder.push_back(FileName);
 }
@@ -208,9 +208,9 @@ void TVerifier::Rewritten(const std::string& FileName, bool IsForm, std::string_
   if (FLinesBefore)
     FLineMaps[FileName] = IsForm ? FormLineMap(Before, After) : UnitLineMap(Before, After, FMode);
   if (IsForm)
-    AddForm(FileName, std::string(After));
+    AddForm(FileName, After);
   else
-    AddUnit(FileName, std::string(After));
+    AddUnit(FileName, After);
 }
 
 std::vector<TVerifyFinding> TVerifier::Evaluate() const {

@@ -34,9 +34,9 @@ class TVerifier : public TRewriteSink {
   explicit TVerifier(const TComponentReplacer& Mode);
 
   /// Takes the Pascal source Text of the unit or project file FileName.
-  void AddUnit(const std::string& FileName, const std::string& Text);
+  void AddUnit(const std::string& FileName, std::string_view Text);
   /// Takes the form text Text of FileName (a binary form as text).
-  void AddForm(const std::string& FileName, const std::string& Text);
+  void AddForm(const std::string& FileName, std::string_view Text);
   /// Takes the text a run leaves for FileName.
   void Rewritten(const std::string& FileName, bool IsForm, std::string_view Before,
                  std::string_view After) override;

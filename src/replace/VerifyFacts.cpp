@@ -319,11 +319,11 @@ std::string ResourceForm(std::string_view Comment, const std::string& FileName) 
                                                 std::string(Comment.substr(Dot, 4)));
 }
 
-TUnitFacts ReadUnitFacts(const std::string& FileName, const std::string& Text,
+TUnitFacts ReadUnitFacts(const std::string& FileName, std::string_view Text,
                          const TComponentReplacer& Mode) {
   TUnitFacts F;
   F.FileName = FileName;
-  TPasParser Parser(Text);
+  TPasParser Parser{TTextView{Text}};  // the caller's text, not a copy
   const std::vector<TSigToken> T = Tokens(Parser, [&](std::string_view Comment) {
     std::string Form = ResourceForm(Comment, FileName);
     if (!Form.empty()) F.Forms.push_back(std::move(Form));
@@ -333,11 +333,11 @@ TUnitFacts ReadUnitFacts(const std::string& FileName, const std::string& Text,
   return F;
 }
 
-TFormFacts ReadFormFacts(const std::string& FileName, const std::string& Text,
+TFormFacts ReadFormFacts(const std::string& FileName, std::string_view Text,
                          const TComponentReplacer* Mode) {
   TFormFacts F;
   F.FileName = FileName;
-  TPasParser Parser(Text);
+  TPasParser Parser{TTextView{Text}};  // the caller's text, not a copy
   TTokenStream T(Parser);
   std::vector<int> Open;  // objects and collection items (-2) open, innermost last
   int PrevLine = 0;       // the line of the last token taken

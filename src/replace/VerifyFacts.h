@@ -74,12 +74,12 @@ struct TFormFacts {
 /// Reads the facts of the Pascal source Text of FileName; Mode says which classes are the
 /// target's (with a declaring unit) and which the mode converts (its class map and field
 /// classes).
-TUnitFacts ReadUnitFacts(const std::string& FileName, const std::string& Text,
+TUnitFacts ReadUnitFacts(const std::string& FileName, std::string_view Text,
                          const TComponentReplacer& Mode);
 /// Reads the objects of the form text Text of FileName. With Mode, only the root, the inline
 /// frames and the objects of classes Mode's conversion touches (IsClassOfInterest) are kept;
 /// Parent then names the nearest one kept.
-TFormFacts ReadFormFacts(const std::string& FileName, const std::string& Text,
+TFormFacts ReadFormFacts(const std::string& FileName, std::string_view Text,
                          const TComponentReplacer* Mode = nullptr);
 
 /// The form file a resource directive Comment ("{$R *.dfm}", "{$RESOURCE Main.nfm}") of the
