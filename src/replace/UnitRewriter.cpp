@@ -45,10 +45,11 @@ bool Contains(const std::vector<std::string>& names, std::string_view name) {
                      [&](const std::string& n) { return SameText(n, name); });
 }
 
-// The form file a resource directive U (upper-cased; Token as written) of FileName names, or
-// empty when it names none.
-std::string DirectiveForm(const std::string& U, const std::string& Token,
-                          const std::string& FileName) {
+}  // namespace
+
+std::string ResourceForm(std::string_view Comment, const std::string& FileName) {
+  const std::string U = UpperCase(Comment);
+  if (!StartsWith(U, "{$R ") && !StartsWith(U, "{$RESOURCE ")) return {};
   const size_t dot = U.rfind('.');
   if (dot == std::string::npos || U.size() - dot - 1 < 3) return {};
   const std::string ext = U.substr(dot, 4);
@@ -60,13 +61,11 @@ std::string DirectiveForm(const std::string& U, const std::string& Token,
   }
   // The file name ending at the dot; digits and "_" belong to it ("Unit1.dfm").
   size_t start = dot;
-  while (start > 0 && IsNameChar(Token[start - 1])) --start;
+  while (start > 0 && IsNameChar(Comment[start - 1])) --start;
   if (start == dot) return {};
-  return JoinPath(ExtractFileDir(FileName),
-                  Token.substr(start, dot - start) + Token.substr(dot, 4));
+  return JoinPath(ExtractFileDir(FileName), std::string(Comment.substr(start, dot - start)) +
+                                                std::string(Comment.substr(dot, 4)));
 }
-
-}  // namespace
 
 std::string TFormFileLookup::Find(TFileSystem& Fs, const std::string& Path) {
   if (Fs.FileExists(Path)) return Path;
@@ -113,7 +112,7 @@ void TUnitRewriter::ProcessComment(std::string& Token, const std::string& FileNa
   const std::string U = UpperCase(Token);
   if (StartsWith(U, "{$R ") || StartsWith(U, "{$RESOURCE ")) {
     // A resource directive: its text stays; the form file it names joins the work list.
-    const std::string form = DirectiveForm(U, Token, FileName);
+    const std::string form = ResourceForm(Token, FileName);
     if (form.empty()) return;
     const std::string found = FForms.Find(FFs, form);
     // A form named twice (two directives, or two units sharing it) is rewritten once.

@@ -17,6 +17,10 @@ namespace vkr {
 class TComponentReplacer;
 class TConversionReport;
 
+/// The form file a resource directive Comment ("{$R *.dfm}", "{$RESOURCE Main.nfm}") of the
+/// unit FileName names, or empty when it names none (a ".res" file, "{$R+}", any other comment).
+std::string ResourceForm(std::string_view Comment, const std::string& FileName);
+
 /// Finds form files named by resource directives, by letter case where the exact name is
 /// not there; during a run it keeps the last folder listing, since the run writes nothing
 /// into the users' folders before its end.

@@ -18,15 +18,6 @@ struct TSigToken {
   int Line = 0;
 };
 
-bool IsLetter(char C) {
-  const auto U = static_cast<unsigned char>(C);
-  return (U >= 'A' && U <= 'Z') || (U >= 'a' && U <= 'z') || U >= 128;
-}
-
-bool IsNameChar(char C) {
-  return IsLetter(C) || (C >= '0' && C <= '9') || C == '_';
-}
-
 bool IsWord(const TSigToken& T, std::string_view Word) {
   return T.Code == tkIdent && SameText(T.Text, Word);
 }
@@ -296,27 +287,6 @@ bool IsSourceClass(const TComponentReplacer& Mode, std::string_view ClassName) {
   const auto& Fields = Mode.CompletionRules().FieldClasses;
   return std::any_of(Fields.begin(), Fields.end(),
                      [&](const auto& P) { return SameText(P.first, ClassName); });
-}
-
-std::string ResourceForm(std::string_view Comment, const std::string& FileName) {
-  const std::string U = UpperCase(Comment);
-  if (U.rfind("{$R ", 0) != 0 && U.rfind("{$RESOURCE ", 0) != 0) return {};
-  // As the conversion reads it: a name of letters, digits and "_" before ".dfm" or ".nfm",
-  // or "*" for the unit's own name.
-  const size_t Dot = U.rfind('.');
-  if (Dot == std::string::npos || U.size() - Dot - 1 < 3) return {};
-  const std::string Ext = U.substr(Dot, 4);
-  if (Ext != ".DFM" && Ext != ".NFM") return {};
-  if (Dot + 4 < U.size() && IsLetter(U[Dot + 4])) return {};
-  if (Dot > 0 && U[Dot - 1] == '*') {
-    if (Dot < 2 || U[Dot - 2] != ' ') return {};
-    return ChangeFileExt(FileName, Ext);
-  }
-  size_t Start = Dot;
-  while (Start > 0 && IsNameChar(Comment[Start - 1])) --Start;
-  if (Start == Dot) return {};
-  return JoinPath(ExtractFileDir(FileName), std::string(Comment.substr(Start, Dot - Start)) +
-                                                std::string(Comment.substr(Dot, 4)));
 }
 
 TUnitFacts ReadUnitFacts(const std::string& FileName, std::string_view Text,

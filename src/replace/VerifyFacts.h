@@ -82,10 +82,6 @@ TUnitFacts ReadUnitFacts(const std::string& FileName, std::string_view Text,
 TFormFacts ReadFormFacts(const std::string& FileName, std::string_view Text,
                          const TComponentReplacer* Mode = nullptr);
 
-/// The form file a resource directive Comment ("{$R *.dfm}", "{$RESOURCE Main.nfm}") of the
-/// unit FileName names, or empty when it names none (a ".res" file, "{$R+}").
-std::string ResourceForm(std::string_view Comment, const std::string& FileName);
-
 /// The conversion of Mode touches ClassName: a class it converts, a target class with a
 /// declaring unit, or a class the field classes become.
 bool IsClassOfInterest(const TComponentReplacer& Mode, std::string_view ClassName);
