@@ -191,29 +191,56 @@ int TTreeCheck::HasConnection(size_t Form, size_t Index, int Depth) const {
 
 }  // namespace
 
-TVerifier::TVerifier(const TComponentReplacer& Mode) : FMode(Mode) {}
+// The texts copied for the fact reading and not read yet; a few megabytes are enough for the
+// second thread to keep up, and the memory of a run does not grow with its files.
+constexpr size_t kQueuedTextBytes = 8u << 20;
+
+TVerifier::TVerifier(const TComponentReplacer& Mode) : FMode(Mode), FLane(kQueuedTextBytes) {}
 
 void TVerifier::AddUnit(const std::string& FileName, std::string_view Text) {
+  FLane.Drain();  // the facts stay in the order the files were taken
   FUnits.push_back(ReadUnitFacts(FileName, Text, FMode));
   FOrder.push_back(FileName);
 }
 
 void TVerifier::AddForm(const std::string& FileName, std::string_view Text) {
+  FLane.Drain();
   FForms.push_back(ReadFormFacts(FileName, Text, &FMode));
   FOrder.push_back(FileName);
 }
 
+const std::vector<TUnitFacts>& TVerifier::Units() const {
+  FLane.Drain();
+  return FUnits;
+}
+
 void TVerifier::Rewritten(const std::string& FileName, bool IsForm, std::string_view Before,
                           std::string_view After) {
-  if (FLinesBefore)
+  FOrder.push_back(FileName);
+  if (!FLinesBefore) Before = {};
+  const size_t Bytes = Before.size() + After.size();
+  if (!FLane.Threaded() || Bytes > kQueuedTextBytes) {
+    FLane.Drain();
+    Take(FileName, IsForm, FLinesBefore, Before, After);
+    return;
+  }
+  // The run reuses its buffers for the next file: the job reads copies.
+  FLane.Post(Bytes, [this, FileName, IsForm, Lines = FLinesBefore, B = std::string(Before),
+                     A = std::string(After)] { Take(FileName, IsForm, Lines, B, A); });
+}
+
+void TVerifier::Take(const std::string& FileName, bool IsForm, bool Lines, std::string_view Before,
+                     std::string_view After) {
+  if (Lines)
     FLineMaps[FileName] = IsForm ? FormLineMap(Before, After) : UnitLineMap(Before, After, FMode);
   if (IsForm)
-    AddForm(FileName, After);
+    FForms.push_back(ReadFormFacts(FileName, After, &FMode));
   else
-    AddUnit(FileName, After);
+    FUnits.push_back(ReadUnitFacts(FileName, After, FMode));
 }
 
 std::vector<TVerifyFinding> TVerifier::Evaluate() const {
+  FLane.Drain();
   std::vector<TVerifyFinding> Out;
   TTreeCheck(FMode, FUnits, FForms).Run(Out);
   for (TVerifyFinding& F : Out) {

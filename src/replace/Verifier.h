@@ -13,6 +13,7 @@
 #include "replace/LineMap.h"
 #include "replace/ReplaceResult.h"
 #include "replace/VerifyFacts.h"
+#include "util/WorkLane.h"
 
 namespace vkr {
 
@@ -37,7 +38,8 @@ class TVerifier : public TRewriteSink {
   void AddUnit(const std::string& FileName, std::string_view Text);
   /// Takes the form text Text of FileName (a binary form as text).
   void AddForm(const std::string& FileName, std::string_view Text);
-  /// Takes the text a run leaves for FileName.
+  /// Takes the text a run leaves for FileName. Its facts are read on a second thread while the
+  /// run goes on (TWorkLane), from a copy of the texts; a text too large to copy is read at once.
   void Rewritten(const std::string& FileName, bool IsForm, std::string_view Before,
                  std::string_view After) override;
 
@@ -48,17 +50,22 @@ class TVerifier : public TRewriteSink {
   /// Checks everything taken so far; the findings by file in the order taken, then by line.
   std::vector<TVerifyFinding> Evaluate() const;
   /// Number of files taken.
-  size_t FileCount() const { return FUnits.size() + FForms.size(); }
+  size_t FileCount() const { return FOrder.size(); }
   /// The units taken, in order.
-  const std::vector<TUnitFacts>& Units() const { return FUnits; }
+  const std::vector<TUnitFacts>& Units() const;
 
  private:
+  void Take(const std::string& FileName, bool IsForm, bool Lines, std::string_view Before,
+            std::string_view After);
+
   const TComponentReplacer& FMode;
   std::vector<TUnitFacts> FUnits;
   std::vector<TFormFacts> FForms;
   std::vector<std::string> FOrder;  // file names in the order taken
   bool FLinesBefore = false;
   std::map<std::string, TLineMap> FLineMaps;  // by file name, with UseLinesBefore
+  // Reads the facts of Rewritten; the members above it fills are read only after a Drain.
+  mutable TWorkLane FLane;
 };
 
 /// Adds a rewrite sink to a replacer for the life of the scope.

@@ -1,0 +1,93 @@
+#include "util/WorkLane.h"
+
+namespace vkr {
+
+TWorkLane::TWorkLane(std::size_t Budget, bool Threaded) : FBudget(Budget), FThreaded(Threaded) {
+  if (FThreaded) FThread = std::thread([this] { Work(); });
+}
+
+TWorkLane::~TWorkLane() {
+  if (!FThreaded) return;
+  {
+    std::unique_lock<std::mutex> Lock(FMutex);
+    WaitIdle(Lock);
+    FStop = true;
+  }
+  FChanged.notify_all();
+  FThread.join();
+}
+
+bool TWorkLane::DefaultThreaded() {
+  return std::thread::hardware_concurrency() > 1;
+}
+
+void TWorkLane::Post(std::size_t Bytes, std::function<void()> Job) {
+  if (!FThreaded) {
+    Job();
+    return;
+  }
+  std::unique_lock<std::mutex> Lock(FMutex);
+  RethrowError(Lock);
+  if (Bytes > FBudget) {
+    // Queued, it would hold more than the budget; run here once the others are done.
+    WaitIdle(Lock);
+    RethrowError(Lock);
+    Lock.unlock();
+    Job();
+    return;
+  }
+  FChanged.wait(Lock, [&] { return FQueuedBytes + Bytes <= FBudget || FError; });
+  RethrowError(Lock);
+  FQueuedBytes += Bytes;
+  FJobs.push_back({Bytes, std::move(Job)});
+  Lock.unlock();
+  FChanged.notify_all();
+}
+
+void TWorkLane::Drain() {
+  if (!FThreaded) return;
+  std::unique_lock<std::mutex> Lock(FMutex);
+  WaitIdle(Lock);
+  RethrowError(Lock);
+}
+
+void TWorkLane::WaitIdle(std::unique_lock<std::mutex>& Lock) {
+  FChanged.wait(Lock, [&] { return (FJobs.empty() && !FBusy) || FError; });
+}
+
+void TWorkLane::RethrowError(std::unique_lock<std::mutex>& Lock) {
+  if (!FError) return;
+  std::exception_ptr E = FError;
+  Lock.unlock();
+  std::rethrow_exception(E);
+}
+
+void TWorkLane::Work() {
+  std::unique_lock<std::mutex> Lock(FMutex);
+  for (;;) {
+    FChanged.wait(Lock, [&] { return FStop || !FJobs.empty(); });
+    if (FJobs.empty()) return;  // stopped
+    TJob Job = std::move(FJobs.front());
+    FJobs.pop_front();
+    FBusy = true;
+    Lock.unlock();
+    std::exception_ptr Error;
+    try {
+      Job.Run();
+    } catch (...) {
+      Error = std::current_exception();
+    }
+    Job.Run = nullptr;  // what the job held goes before its bytes are given back
+    Lock.lock();
+    FBusy = false;
+    FQueuedBytes -= Job.Bytes;
+    if (Error && !FError) FError = Error;
+    if (FError) {  // nothing after a failed job runs
+      FJobs.clear();
+      FQueuedBytes = 0;
+    }
+    FChanged.notify_all();
+  }
+}
+
+}  // namespace vkr

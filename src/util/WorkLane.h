@@ -1,0 +1,59 @@
+#pragma once
+// A second thread for work that only computes: jobs are run one at a time, in the order they
+// were posted, beside the thread that posts them. The bytes a job holds (texts copied for it)
+// are counted, and Post waits while the jobs queued hold more than the budget, so that a fast
+// producer cannot pile up a project's texts in memory. On a machine with one core, or when
+// made without a thread, jobs run inside Post.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace vkr {
+
+class TWorkLane {
+ public:
+  /// A lane whose queued jobs hold at most Budget bytes; Threaded false runs every job in Post.
+  explicit TWorkLane(std::size_t Budget, bool Threaded = DefaultThreaded());
+  /// Waits for the jobs queued; an error of theirs is dropped (call Drain to have it).
+  ~TWorkLane();
+  TWorkLane(const TWorkLane&) = delete;
+  TWorkLane& operator=(const TWorkLane&) = delete;
+
+  /// Queues Job, which holds Bytes of memory until it has run. A job larger than the budget
+  /// runs at once on the calling thread, after the jobs before it. Rethrows the error of an
+  /// earlier job; after one, no further job runs.
+  void Post(std::size_t Bytes, std::function<void()> Job);
+  /// Waits until every job posted has run; rethrows the first error of one.
+  void Drain();
+  /// Whether jobs run on a thread of their own.
+  bool Threaded() const { return FThreaded; }
+  /// True where the machine has a second core.
+  static bool DefaultThreaded();
+
+ private:
+  struct TJob {
+    std::size_t Bytes;
+    std::function<void()> Run;
+  };
+  void Work();
+  void WaitIdle(std::unique_lock<std::mutex>& Lock);
+  void RethrowError(std::unique_lock<std::mutex>& Lock);
+
+  const std::size_t FBudget;
+  const bool FThreaded;
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::deque<TJob> FJobs;
+  std::size_t FQueuedBytes = 0;
+  bool FBusy = false;  // the thread is running a job
+  bool FStop = false;
+  std::exception_ptr FError;
+  std::thread FThread;  // last: started when every member above is ready
+};
+
+}  // namespace vkr
