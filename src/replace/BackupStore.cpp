@@ -57,6 +57,9 @@ namespace vkr {
 
 namespace {
 
+// The copies of read files waiting for their sums; enough to keep the second thread busy.
+constexpr std::size_t kQueuedSumBytes = 8u << 20;
+
 // Undo files are written in UTF-8; one with a byte-order mark, or in the ANSI code page as
 // Windows tools write them, names the same files.
 std::string UndoFileText(std::string_view Data) {
@@ -239,9 +242,24 @@ void TBackupStore::ReadUndoFile(const std::string& FileName, TStringList& Lines)
 
 TBackupStore::TBackupStore(TReplaceOptions& Options, TLogWriter& Log, TRunLocks& Locks,
                            std::set<std::string>& MadeDirs)
-    : FOptions(Options), FLog(Log), FLocks(Locks), FMadeDirs(MadeDirs) {}
+    : FOptions(Options), FLog(Log), FLocks(Locks), FMadeDirs(MadeDirs), FSumLane(kQueuedSumBytes) {}
+
+void TBackupStore::NoteInput(const std::string& FileName, const TContentSum& Sum) {
+  FSumLane.Post(0, [this, FileName, Sum] { FInputSums[FileName] = Sum; });
+}
+
+void TBackupStore::NoteInputBytes(const std::string& FileName, std::string_view Bytes) {
+  if (!FSumLane.Queues(Bytes.size())) {
+    NoteInput(FileName, SumOf(Bytes));
+    return;
+  }
+  FSumLane.Post(Bytes.size(), [this, FileName, Copy = std::string(Bytes)] {
+    FInputSums[FileName] = SumOf(Copy);
+  });
+}
 
 void TBackupStore::BeginRun(bool KeepSums) {
+  FSumLane.Drain();
   FKeepSums = KeepSums;
   FLinked.clear();
   FUndoList.Clear();
@@ -421,6 +439,7 @@ void TBackupStore::WriteUndoFile(TFileSystem& Fs) {
     std::string Name = FUndoList.Names(I);
     if (All.IndexOfName(Name) < 0) All.Add(FUndoList[I]);
   }
+  FSumLane.Drain();
   // See note [backups across runs]: what each listed file holds when this run leaves it.
   TStringList Sums;
   for (int I = 0; I < All.Count(); ++I) {

@@ -13,6 +13,7 @@
 #include "util/ContentSum.h"
 #include "util/LogWriter.h"
 #include "util/StringList.h"
+#include "util/WorkLane.h"
 
 namespace vkr {
 
@@ -38,9 +39,10 @@ class TBackupStore {
   /// Whether the run keeps sums.
   bool KeepSums() const { return FKeepSums; }
   /// Notes the sum of FileName as the run read it.
-  void NoteInput(const std::string& FileName, const TContentSum& Sum) {
-    FInputSums[FileName] = Sum;
-  }
+  void NoteInput(const std::string& FileName, const TContentSum& Sum);
+  /// Notes the sum of Bytes, FileName as the run read it. The sum is taken on a second thread
+  /// from a copy while the run goes on (a file too large to copy is summed at once).
+  void NoteInputBytes(const std::string& FileName, std::string_view Bytes);
   /// Notes the sum of the changed output of FileName.
   void NoteOutput(const std::string& FileName, const TContentSum& Sum) {
     FOutputSums[FileName] = Sum;
@@ -115,6 +117,7 @@ class TBackupStore {
   // Sums of the files of earlier undo entries kept by this run, as found at its start.
   std::map<std::string, TContentSum> FKeptSums;
   // Sums of the work-list files as this run read them, and of its changed outputs.
+  // Written by FSumLane's jobs only, in the order noted; read after its Drain.
   std::map<std::string, TContentSum> FInputSums;
   std::map<std::string, TContentSum> FOutputSums;
   // Entries of the undo file found in the backup folder at the start of the run.
@@ -132,6 +135,8 @@ class TBackupStore {
   std::vector<std::string> FNewDirs;
   std::string FRetiredUndo, FUndoBefore;
   std::vector<std::pair<std::string, std::string>> FRetiredBackups;
+  // Takes the input sums beside the run; last, so that its jobs end before the maps go.
+  TWorkLane FSumLane;
 };
 
 }  // namespace vkr

@@ -315,14 +315,14 @@ TContentSum TFormRewriter::Save(const std::string& Out, const std::string& OutNa
   return sum;
 }
 
-void TFormRewriter::Load(const std::string& FileName, TFormText& Form, TContentSum* InputSum) {
+void TFormRewriter::Load(const std::string& FileName, TFormText& Form, TBackupStore* Sums) {
   std::string bytes, err;
   {
     TFaultStepScope step(TFaultStep::Read);
     if (!FFs.ReadFile(FileName, bytes, &err))
       throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), err.c_str()));
   }
-  if (InputSum) *InputSum = SumOf(bytes);
+  if (Sums) Sums->NoteInputBytes(FileName, bytes);
   ReadForm(std::move(bytes), Form.RC, Form.Text, Form.Enc, Form.IsBinary, FileName);
   size_t nul = Form.Text.find('\0');
   if (nul != std::string::npos) Form.Text.resize(nul);

@@ -17,6 +17,7 @@
 
 namespace vkr {
 
+class TBackupStore;
 class TComponentReplacer;
 class TConversionReport;
 
@@ -64,9 +65,9 @@ class TFormRewriter {
   /// ReadForm over bytes the caller gives up: released once turned into text.
   static void ReadForm(std::string&& Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
                        bool& IsBinary, const std::string& FileName = {});
-  /// Reads the form file FileName (a step "read" of the run) into Form; InputSum, when given,
-  /// gets the sum of its bytes. Raises EFOpenError or EStreamError.
-  void Load(const std::string& FileName, TFormText& Form, TContentSum* InputSum);
+  /// Reads the form file FileName (a step "read" of the run) into Form; Sums, when given, gets
+  /// the sum of its bytes. Raises EFOpenError or EStreamError.
+  void Load(const std::string& FileName, TFormText& Form, TBackupStore* Sums);
   /// Rewrites the form text Text into OutName: every object of a mapped class is converted by
   /// the form parser. Writes OutName only when something changed; logs the count and the
   /// warnings.

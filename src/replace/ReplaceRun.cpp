@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "host/IDEUtils.h"
@@ -15,6 +16,7 @@
 #include "resources/RExpertRes.h"
 #include "util/FileUtils.h"
 #include "util/StringUtils.h"
+#include "util/WorkLane.h"
 
 namespace vkr {
 
@@ -59,6 +61,9 @@ std::string FailedNames(const std::vector<std::pair<std::string, std::string>>& 
   return Names;
 }
 
+// The form texts handed to the learning of object trees and not learnt yet.
+constexpr std::size_t kLearnQueueBytes = 8u << 20;
+
 bool IsUnitExt(const std::string& FileName) {
   std::string Ext = UpperCase(ExtractFileExt(FileName));
   return Ext == ".PAS" || Ext == ".DPR";
@@ -85,7 +90,8 @@ void TPhaseProgress::Finish() {
   if (FPhase) ReportProgress(FTotal, FTotal, {});
 }
 
-TReplaceRun::TReplaceRun(TComponentReplacer& Replacer, TFileSystem& Fs) : FR(Replacer), FFs(Fs) {}
+TReplaceRun::TReplaceRun(TComponentReplacer& Replacer, TFileSystem& Fs)
+    : FR(Replacer), FFs(Fs), FLearning(kLearnQueueBytes) {}
 
 bool TReplaceRun::Run() {
   Begin();
@@ -233,6 +239,7 @@ void TReplaceRun::RewriteUnits(const std::string& T) {
     const std::string Entry = FR.FFiles[I];  // the list grows by the forms found
     RewriteEntry(Entry, T, nullptr, res::SPhaseUnits, Total, static_cast<std::size_t>(I));
   }
+  FLearning.Drain();
 }
 
 void TReplaceRun::ScanForms() {
@@ -240,6 +247,9 @@ void TReplaceRun::ScanForms() {
   const int N = FR.FFiles.Count();
   const auto Total = static_cast<std::size_t>(N - FUnitCount);
   std::size_t KeptBytes = 0;
+  // A kept text stays where it is for the learning of its object tree (FKept never grows past
+  // its reserve); any other is handed to the job.
+  FKept.reserve(Total);
   for (int I = FUnitCount; I < N; ++I) {
     const std::string Entry = FR.FFiles[I];
     CheckCancel();
@@ -247,7 +257,6 @@ void TReplaceRun::ScanForms() {
     TFormText Form;
     FR.LoadForm(Entry, Form);
     FR.ScanDatabases(Form, Entry);
-    if (FR.Completing()) FR.LearnFormAncestry(Entry, Form);
     // See note [forms read once].
     FKept.emplace_back();
     const bool Fits = KeptBytes + Form.Text.size() <= FR.FKeptFormBytes;
@@ -256,7 +265,16 @@ void TReplaceRun::ScanForms() {
       FKept.back() = std::move(Form);
     }
     FKeptAt.push_back(Fits);
+    if (!FR.Completing()) continue;
+    if (Fits)
+      FLearning.Post(0, [this, Entry, &Kept = FKept.back()] { FR.LearnFormAncestry(Entry, Kept); });
+    else
+      FLearning.Post(Form.Text.size(),
+                     [this, Entry, F = std::make_shared<TFormText>(std::move(Form))] {
+                       FR.LearnFormAncestry(Entry, *F);
+                     });
   }
+  FLearning.Drain();
 }
 
 void TReplaceRun::RewriteForms(const std::string& T) {
@@ -361,13 +379,13 @@ void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& Ou
     if (!FFs.ReadFile(FileName, Bytes, &Err))
       throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), Err.c_str()));
   }
-  if (FR.FBackups.KeepSums()) FR.FBackups.NoteInput(FileName, SumOf(Bytes));
+  if (FR.FBackups.KeepSums()) FR.FBackups.NoteInputBytes(FileName, Bytes);
   TFaultStepScope Step(TFaultStep::WriteOutput);
   std::string Text;
   Encoding Enc{};
   if (IsUnitExt(FileName)) {
     TComponentReplacer::ReadText(std::move(Bytes), Enc, Text);
-    if (FR.Completing()) FR.FAncestry.LearnUnit(Text);
+    if (FR.Completing()) LearnUnit(Text);
     FR.RewriteUnit(Text, FileName, Enc, OutName);
   } else {
     TFormText Form;
@@ -377,6 +395,16 @@ void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& Ou
     if (Nul != std::string::npos) Form.Text.resize(Nul);
     FR.RewriteForm(Form.Text, OutName, Form.RC, Form.IsBinary, Form.Enc);
   }
+}
+
+void TReplaceRun::LearnUnit(const std::string& Text) {
+  // Nothing reads the units' classes before the forms' pre-scan.
+  if (!FLearning.Queues(Text.size())) {
+    FLearning.Drain();
+    FR.FAncestry.LearnUnit(Text);
+    return;
+  }
+  FLearning.Post(Text.size(), [this, Copy = Text] { FR.FAncestry.LearnUnit(Copy); });
 }
 
 void TReplaceRun::CheckOriginalsFree(const std::string& T) {

@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "replace/FormRewriter.h"
+#include "util/WorkLane.h"
 
 namespace vkr {
 
@@ -66,6 +67,8 @@ class TReplaceRun {
   void RewriteEntry(const std::string& Entry, const std::string& T, const TFormText* Read,
                     const char* Phase, std::size_t Total, std::size_t Done);
   void Finish(bool Ok);
+  // Learns the classes of a unit's Text for the descendant forms, beside the run.
+  void LearnUnit(const std::string& Text);
   // Stops the run (ERunCancelled) when the user asked to; only before the originals change.
   void CheckCancel();
   // Takes back the backups of a cancelled run and says so in the log.
@@ -80,6 +83,10 @@ class TReplaceRun {
   // after the units.
   std::vector<TFormText> FKept;
   std::vector<bool> FKeptAt;
+  // Learns the object trees of the units and forms (TFormAncestry) beside the run; drained at
+  // the end of each phase, since nothing reads them sooner. Last: its jobs read the members
+  // above.
+  TWorkLane FLearning;
 };
 
 }  // namespace vkr

@@ -103,9 +103,7 @@ void TComponentReplacer::ProcessComment(std::string& Token, const std::string& F
 
 void TComponentReplacer::LoadForm(const std::string& FileName, TFormText& Form) {
   const bool KeepSums = FBackups.KeepSums();
-  TContentSum Sum;
-  TFormRewriter(*this, FileSystem(), KeepSums).Load(FileName, Form, KeepSums ? &Sum : nullptr);
-  if (KeepSums) FBackups.NoteInput(FileName, Sum);
+  TFormRewriter(*this, FileSystem(), KeepSums).Load(FileName, Form, KeepSums ? &FBackups : nullptr);
 }
 
 void TComponentReplacer::RewriteForm(const std::string& Text, const std::string& OutName,

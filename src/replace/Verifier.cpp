@@ -219,7 +219,7 @@ void TVerifier::Rewritten(const std::string& FileName, bool IsForm, std::string_
   FOrder.push_back(FileName);
   if (!FLinesBefore) Before = {};
   const size_t Bytes = Before.size() + After.size();
-  if (!FLane.Threaded() || Bytes > kQueuedTextBytes) {
+  if (!FLane.Queues(Bytes)) {
     FLane.Drain();
     Take(FileName, IsForm, FLinesBefore, Before, After);
     return;

@@ -32,6 +32,9 @@ class TWorkLane {
   void Drain();
   /// Whether jobs run on a thread of their own.
   bool Threaded() const { return FThreaded; }
+  /// Whether a job holding Bytes would be queued rather than run at once: only then is it
+  /// worth copying what the job reads.
+  bool Queues(std::size_t Bytes) const { return FThreaded && Bytes <= FBudget; }
   /// True where the machine has a second core.
   static bool DefaultThreaded();
 
