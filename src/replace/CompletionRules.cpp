@@ -6,7 +6,7 @@
 
 namespace vkr {
 
-std::string TCompletionRules::DeclaringUnitOf(const std::string& ClassName) const {
+std::string TCompletionRules::DeclaringUnitOf(std::string_view ClassName) const {
   for (const auto& [Class, Unit] : DeclaringUnits)
     if (SameText(Class, ClassName)) return Unit;
   return {};

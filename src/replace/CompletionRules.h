@@ -4,6 +4,7 @@
 // inserted, and the field classes that change with the datasets.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct TCompletionRules {
   std::vector<std::string> ApiUnits;
 
   /// The unit declaring ClassName (letter case ignored); empty when none is known.
-  std::string DeclaringUnitOf(const std::string& ClassName) const;
+  std::string DeclaringUnitOf(std::string_view ClassName) const;
   /// No rules are set (a replacer of no known target).
   bool Empty() const { return DeclaringUnits.empty(); }
 };

@@ -244,6 +244,36 @@ void TFormRewriter::ConvertObject(TPasParser& Parser, const std::string& NewName
   }
 }
 
+namespace {
+
+// The scanner of one level of nested conversion, kept for the thread once set up: most forms
+// have objects with nested ones, and setting up a scanner's character classes costs more than
+// scanning a small object. Each level of the recursion has its own.
+class TNestedScanner {
+ public:
+  TNestedScanner() {
+    if (Pool().size() <= Level()) Pool().push_back(std::make_unique<TPasParser>(std::string()));
+    FScanner = Pool()[Level()++].get();
+  }
+  ~TNestedScanner() { --Level(); }
+  TNestedScanner(const TNestedScanner&) = delete;
+  TNestedScanner& operator=(const TNestedScanner&) = delete;
+  TPasParser& Scanner() { return *FScanner; }
+
+ private:
+  static std::vector<std::unique_ptr<TPasParser>>& Pool() {
+    static thread_local std::vector<std::unique_ptr<TPasParser>> P;
+    return P;
+  }
+  static size_t& Level() {
+    static thread_local size_t L = 0;
+    return L;
+  }
+  TPasParser* FScanner;
+};
+
+}  // namespace
+
 void TFormRewriter::ConvertNested(const std::vector<std::string>& Nested) {
   // The written object ends with its nested objects' texts, each followed by a line break,
   // and its "end" line; each text is rewritten on its own, as a form of its own would be.
@@ -253,8 +283,9 @@ void TFormRewriter::ConvertNested(const std::vector<std::string>& Nested) {
   if (size > FObjText.size()) return;
   std::string out = FObjText.substr(0, FObjText.size() - size);
   size_t at = out.size();
-  size_t from = FObjPos;              // where to look for the next one in the original text
-  TPasParser scanner{std::string()};  // one for all: a scanner's set-up is not free
+  size_t from = FObjPos;  // where to look for the next one in the original text
+  TNestedScanner held;    // one for all: a scanner's set-up is not free
+  TPasParser& scanner = held.Scanner();
   for (const std::string& n : Nested) {
     if (FObjText.compare(at, n.size(), n) != 0) return;  // not the layout expected: keep all
     at += n.size() + 2;

@@ -121,14 +121,17 @@ void TCompleter::Tokenize() {
   size_t Offset = 0;
   int Line = 1;
   std::string_view Head;
-  bool InHeading = false, InUses = false;
+  bool InHeading = false, InUses = false, IsUnit = false;
   for (int Code = Parser.GetNext();; Code = Parser.GetNext()) {
     const TTok T{Code, FText.substr(Offset, Parser.Token().size()), Offset, Line};
     Offset += T.Text.size();
-    Line += static_cast<int>(std::count(T.Text.begin(), T.Text.end(), '\n'));
+    // Only blanks and comments hold line breaks (a string literal ends before one).
+    if (Code == tkBlank || Code == tkComment)
+      Line += static_cast<int>(std::count(T.Text.begin(), T.Text.end(), '\n'));
     if (Head.empty() && IsSignificant(Code)) {
       Head = T.Text;
       InHeading = true;
+      IsUnit = SameText(Head, "unit");
     } else if (InHeading) {
       InHeading = Code != symSemicolon && Code != tkEnd;
       if (IsSignificant(Code) && InHeading) FUnitName += T.Text;
@@ -140,7 +143,7 @@ void TCompleter::Tokenize() {
     } else if (Code == kwUses || InUses) {
       InUses = Code != symSemicolon && Code != tkEnd;
       FToks.push_back(T);
-    } else if (Code == tkIdent && SameText(Head, "unit") && IsSectionKeyword(T.Text)) {
+    } else if (Code == tkIdent && IsUnit && IsSectionKeyword(T.Text)) {
       FToks.push_back(T);
       if (!FSections.empty()) FSections.back().End = FToks.size() - 1;
       FSections.emplace_back(FSections.empty() ? "interface" : "implementation", FToks.size() - 1,
@@ -167,8 +170,7 @@ bool TCompleter::FindSections() {
 
 void TCompleter::NoteClass(TSection& S, const TTok& T) {
   if (T.Text.size() < 4) return;
-  const std::string Name(T.Text);
-  const std::string Unit = FRules.DeclaringUnitOf(Name);
+  const std::string Unit = FRules.DeclaringUnitOf(T.Text);
   if (!Unit.empty()) {
     if (std::find_if(S.Needed.begin(), S.Needed.end(),
                      [&](const std::string& U) { return SameText(U, Unit); }) == S.Needed.end())
@@ -176,9 +178,11 @@ void TCompleter::NoteClass(TSection& S, const TTok& T) {
     return;
   }
   for (const std::string& C : FRules.UnitlessClasses)
-    if (SameText(C, Name))
-      FResult.ManualWork.push_back(
-          {"", T.Line, Name + ": no unit is known to declare this class; add the unit that does"});
+    if (SameText(C, T.Text))
+      FResult.ManualWork.push_back({"", T.Line,
+                                    std::string(T.Text) +
+                                        ": no unit is known to declare this class; add the unit "
+                                        "that does"});
 }
 
 size_t TCompleter::ReadClause(size_t UsesTok, TClause& Clause) {
