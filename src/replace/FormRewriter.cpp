@@ -10,6 +10,7 @@
 #include "platform/FormResource.h"
 #include "platform/ObjectBinaryToText.h"
 #include "platform/ObjectTextToBinary.h"
+#include "replace/BinaryOutputs.h"
 #include "replace/ConversionReport.h"
 #include "replace/LogEntries.h"
 #include "replace/Replacer.h"
@@ -103,8 +104,13 @@ TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::strin
   outcome.Warnings = std::move(FWarnings);
   outcome.ManualWork = std::move(FManualWork);
   if (FChanges > 0) {
-    outcome.Sum = Save(FOut, OutName, RC, IsBinary, Enc);
     outcome.Changed = true;
+    TBinaryOutputs* later = FOwner.BinaryOutputs();
+    if (later) later->Settle();  // outputs are written in list order: a form may come twice
+    if (IsBinary && later && later->Defer(FOwner.CurrentFile(), FOut, OutName, RC.Name))
+      outcome.OutputPending = true;
+    else
+      outcome.Sum = Save(FOut, OutName, RC, IsBinary, Enc);
   }
   return outcome;
 }
@@ -323,21 +329,18 @@ TContentSum TFormRewriter::Save(const std::string& Out, const std::string& OutNa
                                 const TRCData& RC, bool IsBinary, Encoding Enc) {
   // The whole file is made before OutName is created, so a form that cannot be converted back
   // leaves no half-written file behind.
-  // A text form cannot fail to convert and is written as it stands, without a copy.
-  std::string bytes;
-  if (IsBinary) bytes = WriteFormResource(RC.Name, ObjectTextToBinary(Out, OutName));
   TContentSum sum;
+  if (IsBinary) {
+    const std::string bytes = WriteFormResource(RC.Name, ObjectTextToBinary(Out, OutName));
+    if (FKeepSums) sum = SumOf(bytes);
+    TBinaryOutputs::WriteBytes(FFs, bytes, OutName);
+    return sum;
+  }
+  // A text form cannot fail to convert and is written as it stands, without a copy.
   std::string err;
   std::unique_ptr<TWriteFile> file = FFs.CreateFile(OutName, &err);
   if (!file) throw EFCreateError("Cannot create file \"" + OutName + "\". " + err);
-  TContentSum* keep = FKeepSums ? &sum : nullptr;
-  bool written;
-  if (IsBinary) {
-    if (keep) *keep = SumOf(bytes);
-    written = file->Write(bytes, &err);
-  } else {
-    written = WriteEncodedText(*file, Enc, Out, keep, &err);
-  }
+  const bool written = WriteEncodedText(*file, Enc, Out, FKeepSums ? &sum : nullptr, &err);
   if (!written || !file->Close(&err)) {
     file->Close();
     FFs.RemoveFile(OutName);

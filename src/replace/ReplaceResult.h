@@ -39,9 +39,11 @@ class TRewriteSink {
 
 /// What one rewriting of a file produced.
 struct TRewriteOutcome {
-  int Changes = 0;                      ///< the count the log gives the file
-  bool Changed = false;                 ///< an output differing from the input was written
-  TContentSum Sum;                      ///< the sum of that output, when sums are kept
+  int Changes = 0;       ///< the count the log gives the file
+  bool Changed = false;  ///< an output differing from the input was written
+  TContentSum Sum;       ///< the sum of that output, when sums are kept
+  /// The output is still being made and is written later (TBinaryOutputs), which notes its sum.
+  bool OutputPending = false;
   std::vector<std::string> Warnings;    ///< the file's warnings, as the result keeps them
   std::vector<TManualWork> ManualWork;  ///< what the file leaves to be done by hand
 };

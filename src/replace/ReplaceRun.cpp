@@ -11,6 +11,7 @@
 #include "platform/BusyIndicator.h"
 #include "platform/FaultInjection.h"
 #include "replace/BackupStore.h"
+#include "replace/BinaryOutputs.h"
 #include "replace/ConversionReport.h"
 #include "replace/Replacer.h"
 #include "resources/RExpertRes.h"
@@ -280,6 +281,9 @@ void TReplaceRun::ScanForms() {
 void TReplaceRun::RewriteForms(const std::string& T) {
   const int N = FR.FFiles.Count();
   const auto Total = static_cast<std::size_t>(N - FUnitCount);
+  TBinaryOutputs Outputs(FFs, FR.FBackups);
+  FR.SetBinaryOutputs(&Outputs);
+  TScopeGuard Unset([this] { FR.SetBinaryOutputs(nullptr); });
   for (int I = FUnitCount; I < N; ++I) {
     const std::string Entry = FR.FFiles[I];
     const auto At = static_cast<std::size_t>(I - FUnitCount);
@@ -287,6 +291,8 @@ void TReplaceRun::RewriteForms(const std::string& T) {
     RewriteEntry(Entry, T, Ready ? &FKept[At] : nullptr, res::SPhaseForms, Total, At);
     if (Ready) FKept[At] = TFormText();  // its memory is not needed any more
   }
+  TFaultStepScope Step(TFaultStep::WriteOutput);
+  Outputs.Settle();
 }
 
 void TReplaceRun::RewriteEntry(const std::string& Entry, const std::string& T,
@@ -307,7 +313,8 @@ void TReplaceRun::RewriteEntry(const std::string& Entry, const std::string& T,
   const bool Changed = FR.FChangedFiles > Before;
   if (Report) Report->EndFile(Changed);
   FR.FResult.Files.push_back({Entry, Changed, FR.FLastRewrite.Changes});
-  if (Changed && FR.FBackups.KeepSums()) FR.FBackups.NoteOutput(Entry, FR.FLastRewrite.Sum);
+  if (Changed && FR.FBackups.KeepSums() && !FR.FLastRewrite.OutputPending)
+    FR.FBackups.NoteOutput(Entry, FR.FLastRewrite.Sum);
   // Each backup right after its file's rewrite, while the original is still unchanged.
   if (Changed && FBackups) FR.BackupFile(Entry);
 }

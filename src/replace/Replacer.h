@@ -30,6 +30,7 @@
 
 namespace vkr {
 
+class TBinaryOutputs;
 class TConversionReport;
 
 /// An undo file that cannot be used: unreadable, or a line that pairs no original with a backup.
@@ -261,6 +262,10 @@ class TComponentReplacer {
   }
   /// The work-list file being rewritten (empty outside a rewriting of the run).
   const std::string& CurrentFile() const { return FCurrentFile; }
+  /// Where a run's binary form outputs are made beside it; null outside the forms' rewriting.
+  TBinaryOutputs* BinaryOutputs() const { return FBinaryOutputs; }
+  /// Sets BinaryOutputs (not owned).
+  void SetBinaryOutputs(TBinaryOutputs* Outputs) { FBinaryOutputs = Outputs; }
   /// Sets what the mode knows for the complete conversion.
   void SetCompletionRules(TCompletionRules Rules);
   /// What the mode knows for the complete conversion.
@@ -319,6 +324,7 @@ class TComponentReplacer {
   TConversionReport* FReport = nullptr;  // not owned
   std::vector<TRewriteSink*> FSinks;     // not owned
   std::string FCurrentFile;
+  TBinaryOutputs* FBinaryOutputs = nullptr;  // not owned
   TCompletionRules FCompletion;
   TClassMap FFieldMap;  // the field classes of FCompletion
   // While completing: each TDatabase of the pre-scan as DatabaseName, Root.Object, form file.
