@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "PhaseTimes.h"
 #include "TerminalProgress.h"
 #include "host/HostIDE.h"
 #include "host/IDEUtils.h"
@@ -55,6 +56,9 @@ void SetupConvertCommand(CLI::App& app, RunSlot& run) {
   c->add_option("--ansi-codepage", o->AnsiCodePage,
                 "code page of unit names and paths in a project file that are not UTF-8 "
                 "(default 1252)");
+  c->add_flag("--phase-times", o->PhaseTimes,
+              "print the wall and CPU time of each phase of the run to standard error "
+              "(for benchmarks)");
   c->callback([o, &run] { run = [o] { return RunConvert(*o); }; });
 }
 
@@ -208,8 +212,8 @@ struct TDiffScope {
 // Runs the conversion, feeding and then writing the report when one is asked for; Ok is
 // whether every changed file was put in place. Failed when units are missing (printed).
 ExitCode RunEngine(const TConvertOptions& o, const Target& T, TComponentReplacer& R, bool Ibx,
-                   bool& Ok) {
-  TerminalProgress Progress(!o.Quiet && TerminalProgress::StderrIsTerminal());
+                   bool& Ok, TPhaseTimes* Times) {
+  TerminalProgress Progress(!o.Quiet && TerminalProgress::StderrIsTerminal(), Times);
   TBusyIndicatorScope ProgressScope(&Progress);
   TConversionReport Report;
   const std::string ReportPath =
@@ -311,10 +315,15 @@ ExitCode Convert(const TConvertOptions& o, const Target& T) {
   if (o.PrintLog && (o.NoLog || o.DryRun)) R.SetLogFileName(Private.emplace().Path);
   bool Ok = false;
   // The run's own output is checked as it is written: the tree is not read again.
+  std::optional<TPhaseTimes> Times;
+  if (o.PhaseTimes) Times.emplace("preparing");
   TVerifier Verify(R);
   TRewriteSinkScope VerifyScope(R, Verify);
-  if (ExitCode C = RunEngine(o, T, R, Ibx, Ok); C != ExitCode::Ok) return C;
+  TPhaseTimes* Timing = Times ? &*Times : nullptr;
+  if (ExitCode C = RunEngine(o, T, R, Ibx, Ok, Timing); C != ExitCode::Ok) return C;
+  if (Times) Times->Mark("checks and summary");
   if (!o.Quiet) PrintSummary(o, T, R.Result(), Ibx, VerifySummaryLine(Verify.Evaluate()));
+  if (Times) Times->Print(std::cerr);
   if (Ok) return ExitCode::Ok;
   PrintFailures(R.Result());
   return ExitCode::Failed;

@@ -24,6 +24,7 @@ struct TConvertOptions {
   bool SkipMissing = false;        ///< project mode: skip units not on disk instead of stopping
   int AnsiCodePage = 1252;         ///< code page of project names that are not UTF-8
   bool Classic = false;            ///< the class renames alone, without the completion
+  bool PhaseTimes = false;         ///< print each phase's times to standard error (benchmarks)
 };
 
 /// Declares "convert" on app.

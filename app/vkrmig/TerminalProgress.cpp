@@ -28,6 +28,7 @@ void TerminalProgress::StartWait() {
 }
 
 void TerminalProgress::StopWait() {
+  if (FTimes) FTimes->Mark("finishing");
   if (!FEnabled || !FDrawn) return;
   // Clear the line so the summary starts on a clean one.
   std::cerr << "\r\033[K" << std::flush;
@@ -35,6 +36,7 @@ void TerminalProgress::StopWait() {
 }
 
 void TerminalProgress::BeginPhase(const std::string& Name, std::size_t Total) {
+  if (FTimes) FTimes->Mark(Name);
   FPhase = Name;
   Progress(0, Total, {});
 }

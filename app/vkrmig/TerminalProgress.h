@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 
+#include "PhaseTimes.h"
 #include "platform/BusyIndicator.h"
 
 namespace vkr::cli {
@@ -10,8 +11,10 @@ namespace vkr::cli {
 /// error, redrawn in place; shows nothing unless enabled (standard error a terminal).
 class TerminalProgress : public TBusyIndicator {
  public:
-  /// Enabled: draw the bar; otherwise every call does nothing.
-  explicit TerminalProgress(bool Enabled) : FEnabled(Enabled) {}
+  /// Enabled: draw the bar; otherwise every call does nothing but mark Times's phases (when
+  /// given).
+  explicit TerminalProgress(bool Enabled, TPhaseTimes* Times = nullptr)
+      : FEnabled(Enabled), FTimes(Times) {}
   /// True when standard error is a terminal.
   static bool StderrIsTerminal();
   void StartWait() override;
@@ -21,6 +24,7 @@ class TerminalProgress : public TBusyIndicator {
 
  private:
   bool FEnabled;
+  TPhaseTimes* FTimes;  // not owned
   std::string FPhase;
   bool FDrawn = false;
 };

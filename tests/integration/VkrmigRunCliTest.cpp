@@ -52,6 +52,20 @@ TEST_F(VkrmigRun, DryRunLeavesEveryFileUntouched) {
   EXPECT_TRUE(W.TempEmpty());
 }
 
+// The benchmarks' phase times: a line per phase of the run, in order, and the totals; the
+// conversion is the same.
+TEST_F(VkrmigRun, PhaseTimesNameEachPhaseOfTheRun) {
+  fs::path App = W.CopyIn(Examples() / "bde-orders", "app");
+  ASSERT_EQ(Run("convert --phase-times " + Q(App / "Orders.dpr")), 0) << Err;
+  EXPECT_NE(Out.find("Files processed: 9, changed: 9, warnings: 0\n"), std::string::npos) << Out;
+  size_t At = 0;
+  for (const char* Phase : {"phase times (ms):", "\n  Converting units ", "\n  Reading forms ",
+                            "\n  Converting forms ", "\n  Replacing files ", "\n  total "}) {
+    At = Err.find(Phase, At);
+    ASSERT_NE(At, std::string::npos) << Phase << " in\n" << Err;
+  }
+}
+
 TEST_F(VkrmigRun, FolderModeOptions) {
   fs::path App = W.CopyIn(Examples() / "bde-orders", "app");
   auto Before = Snapshot(App);

@@ -17,7 +17,8 @@
 namespace vkr {
 namespace {
 
-const std::string kFormA = "object Form1: TForm1\r\n  Left = 1\r\n  object Q: TVKRQuery\r\n  end\r\nend\r\n";
+const std::string kFormA =
+    "object Form1: TForm1\r\n  Left = 1\r\n  object Q: TVKRQuery\r\n  end\r\nend\r\n";
 const std::string kFormB = "object Form1: TForm1\r\n  Caption = 'B'\r\nend\r\n";
 
 std::string BinaryOf(const std::string& Text) {
