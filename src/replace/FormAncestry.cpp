@@ -84,6 +84,7 @@ std::string KeyOf(std::span<const std::string> Names) {
 void TFormAncestry::Clear() {
   FAncestors.clear();
   FForms.clear();
+  FFormFiles.clear();
   FFormsByClass.clear();
 }
 
@@ -112,9 +113,19 @@ void TFormAncestry::LearnUnit(std::string_view Text) {
 
 void TFormAncestry::LearnForm(const std::string& FileName, std::string_view Text,
                               const TIsMapped& IsMapped) {
-  for (const TFormInfo& F : FForms)
-    if (F.FileName == FileName) return;
+  if (FFormFiles.count(FileName)) return;
   TFormInfo F;
+  if (ReadForm(FileName, Text, IsMapped, F)) AddForm(std::move(F));
+}
+
+void TFormAncestry::AddForm(TFormInfo&& F) {
+  if (!FFormFiles.insert(F.FileName).second) return;
+  FFormsByClass[UpperCase(F.Root.Type)].push_back(FForms.size());
+  FForms.push_back(std::move(F));
+}
+
+bool TFormAncestry::ReadForm(const std::string& FileName, std::string_view Text,
+                             const TIsMapped& IsMapped, TFormInfo& F) {
   F.FileName = FileName;
   TTokens T(Text);
   std::vector<std::string> Path;  // names of the open objects below the root
@@ -142,9 +153,7 @@ void TFormAncestry::LearnForm(const std::string& FileName, std::string_view Text
       Open.pop_back();
     }
   }
-  if (!RootSeen) return;
-  FFormsByClass[UpperCase(F.Root.Type)].push_back(FForms.size());
-  FForms.push_back(std::move(F));
+  return RootSeen;
 }
 
 TFormAncestry::TScope TFormAncestry::NextScope(std::span<const TFormHeader> Chain) const {

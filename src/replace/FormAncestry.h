@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vkr {
@@ -47,9 +48,28 @@ class TFormAncestry {
   void Clear();
   /// Learns the declarations `TChild = class(TParent ...)` of a unit's text.
   void LearnUnit(std::string_view Text);
+  /// An object of a form's tree.
+  struct TObjectInfo {
+    std::string Keyword;  ///< lower case
+    std::string Type;
+  };
+  /// The object tree of one form file.
+  struct TFormInfo {
+    std::string FileName;
+    TFormHeader Root;
+    /// Key: the upper-cased names from below the root to the object, joined by ".".
+    std::unordered_map<std::string, TObjectInfo> Objects;
+  };
+
   /// Learns the object tree of the form file FileName from its text (a binary form's as text):
   /// its inherited and inline objects, and the objects of the classes IsMapped names.
   void LearnForm(const std::string& FileName, std::string_view Text, const TIsMapped& IsMapped);
+  /// Reads what LearnForm learns into Form, learning nothing; false for a text without an
+  /// object. Reads no member: forms may be read side by side.
+  static bool ReadForm(const std::string& FileName, std::string_view Text,
+                       const TIsMapped& IsMapped, TFormInfo& Form);
+  /// Learns Form as ReadForm read it; a form file learnt already is kept as it was.
+  void AddForm(TFormInfo&& Form);
   /// Whether anything was learnt about forms (without forms no ancestor can be found).
   bool Empty() const { return FForms.empty(); }
   /// Resolves the inherited object at the end of Chain (Chain[0] the form's root, then the
@@ -58,16 +78,6 @@ class TFormAncestry {
   TAncestorAnswer Resolve(std::span<const TFormHeader> Chain, const TIsMapped& IsMapped) const;
 
  private:
-  struct TObjectInfo {
-    std::string Keyword;  // lower case
-    std::string Type;
-  };
-  struct TFormInfo {
-    std::string FileName;
-    TFormHeader Root;
-    // Key: the upper-cased names from below the root to the object, joined by ".".
-    std::unordered_map<std::string, TObjectInfo> Objects;
-  };
   // Where an inherited object's definition is looked for next.
   struct TScope {
     std::string Class;              // the class whose form holds it; empty: not known
@@ -80,6 +90,7 @@ class TFormAncestry {
   // Upper-cased class -> its ancestor as written; "" when units disagree.
   std::unordered_map<std::string, std::string> FAncestors;
   std::vector<TFormInfo> FForms;
+  std::unordered_set<std::string> FFormFiles;  // the FileName of each of FForms
   // Upper-cased root class -> indexes into FForms.
   std::unordered_map<std::string, std::vector<size_t>> FFormsByClass;
 };

@@ -248,13 +248,16 @@ void TReplaceRun::ScanForms() {
   const int N = FR.FFiles.Count();
   const auto Total = static_cast<std::size_t>(N - FUnitCount);
   std::size_t KeptBytes = 0;
-  // A kept text stays where it is for the learning of its object tree (FKept never grows past
-  // its reserve); any other is handed to the job.
-  FKept.reserve(Total);
+  // The forms' object trees are read on both threads (a tree to the second one whenever it is
+  // free) into one slot per form, and learnt in list order once all are read.
+  std::vector<TFormAncestry::TFormInfo> Trees(FR.Completing() ? Total : 0);
+  std::vector<char> Read(Trees.size(), 0);
+  FKept.reserve(Total);  // a kept text stays where it is while its tree is read
   for (int I = FUnitCount; I < N; ++I) {
     const std::string Entry = FR.FFiles[I];
+    const auto At = static_cast<std::size_t>(I - FUnitCount);
     CheckCancel();
-    FProgress.Step(res::SPhaseScanForms, Total, static_cast<std::size_t>(I - FUnitCount), Entry);
+    FProgress.Step(res::SPhaseScanForms, Total, At, Entry);
     TFormText Form;
     FR.LoadForm(Entry, Form);
     FR.ScanDatabases(Form, Entry);
@@ -266,16 +269,27 @@ void TReplaceRun::ScanForms() {
       FKept.back() = std::move(Form);
     }
     FKeptAt.push_back(Fits);
-    if (!FR.Completing()) continue;
-    if (Fits)
-      FLearning.Post(0, [this, Entry, &Kept = FKept.back()] { FR.LearnFormAncestry(Entry, Kept); });
-    else
-      FLearning.Post(Form.Text.size(),
-                     [this, Entry, F = std::make_shared<TFormText>(std::move(Form))] {
-                       FR.LearnFormAncestry(Entry, *F);
-                     });
+    if (FR.Completing()) ReadTree(Entry, Fits ? FKept.back() : Form, Fits, Trees[At], Read[At]);
   }
   FLearning.Drain();
+  for (std::size_t At = 0; At < Trees.size(); ++At)
+    if (Read[At]) FR.FAncestry.AddForm(std::move(Trees[At]));
+}
+
+void TReplaceRun::ReadTree(const std::string& Entry, TFormText& Form, bool Kept,
+                           TFormAncestry::TFormInfo& Tree, char& Read) {
+  auto IsMapped = [this](const std::string& C) { return FR.IsMapped(C); };
+  if (!FLearning.Idle()) {
+    Read = TFormAncestry::ReadForm(Entry, Form.Text, IsMapped, Tree);
+    return;
+  }
+  // A text that is not kept is handed over; a kept one is read where it is.
+  auto Text = std::make_shared<std::string>();
+  if (!Kept) *Text = std::move(Form.Text);
+  const std::string_view View = Kept ? std::string_view(Form.Text) : std::string_view(*Text);
+  FLearning.Post(Kept ? 0 : View.size(), [Entry, Text, View, IsMapped, &Tree, &Read] {
+    Read = TFormAncestry::ReadForm(Entry, View, IsMapped, Tree);
+  });
 }
 
 void TReplaceRun::RewriteForms(const std::string& T) {

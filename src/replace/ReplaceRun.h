@@ -63,6 +63,10 @@ class TReplaceRun {
   void RemoveTempFolder(const std::string& T);
   void RewriteUnits(const std::string& T);
   void ScanForms();
+  // Reads the object tree of a form into Tree (Read: it has one), on this thread or the
+  // learning one; Form's text is taken unless Kept.
+  void ReadTree(const std::string& Entry, TFormText& Form, bool Kept,
+                TFormAncestry::TFormInfo& Tree, char& Read);
   void RewriteForms(const std::string& T);
   void RewriteEntry(const std::string& Entry, const std::string& T, const TFormText* Read,
                     const char* Phase, std::size_t Total, std::size_t Done);

@@ -51,6 +51,12 @@ void TWorkLane::Drain() {
   RethrowError(Lock);
 }
 
+bool TWorkLane::Idle() {
+  if (!FThreaded) return true;
+  std::lock_guard<std::mutex> Lock(FMutex);
+  return FJobs.empty() && !FBusy;
+}
+
 void TWorkLane::WaitIdle(std::unique_lock<std::mutex>& Lock) {
   FChanged.wait(Lock, [&] { return (FJobs.empty() && !FBusy) || FError; });
 }

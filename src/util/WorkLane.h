@@ -30,6 +30,8 @@ class TWorkLane {
   void Post(std::size_t Bytes, std::function<void()> Job);
   /// Waits until every job posted has run; rethrows the first error of one.
   void Drain();
+  /// No job queued or running: a job posted now would start at once.
+  bool Idle();
   /// Whether jobs run on a thread of their own.
   bool Threaded() const { return FThreaded; }
   /// Whether a job holding Bytes would be queued rather than run at once: only then is it
