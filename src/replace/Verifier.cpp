@@ -158,7 +158,7 @@ std::string TTreeCheck::FieldClass(const std::string& Owner, const std::string& 
     for (const auto& [Name, Class] : D->Fields) {
       if (!SameText(Name, Field)) continue;
       DeclaredBy = D->Name;
-      return Class;
+      return std::string(Class);
     }
     D = D->Parent.empty() ? nullptr : FindDecl(D->Parent, Form);
   }

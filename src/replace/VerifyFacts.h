@@ -4,6 +4,8 @@
 // forms its resource directives name and the connections its code assigns; for a form its
 // objects. Only facts are kept, never the text, so that a large tree costs little memory.
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,13 +28,71 @@ struct TNamedClass {
   bool Interface = false;  ///< named in the interface section
 };
 
+/// The fields of a class declaration, name -> class as written, in the order declared. Kept
+/// compactly (the class names once each, the names packed in large blocks), since a huge form
+/// class declares millions of fields.
+class TFieldList {
+ public:
+  /// One field: its name and its class.
+  using value_type = std::pair<std::string_view, std::string_view>;
+  /// Reads the fields in order; each pair's views stay valid while the list is unchanged.
+  class const_iterator {
+   public:
+    using value_type = TFieldList::value_type;
+    using difference_type = std::ptrdiff_t;
+    using reference = value_type;
+    using pointer = void;
+    using iterator_category = std::input_iterator_tag;
+
+    const_iterator() = default;
+    /// The field at the iterator.
+    value_type operator*() const;
+    /// The next field.
+    const_iterator& operator++();
+    /// Same list, same place.
+    bool operator==(const const_iterator& Other) const {
+      return FChunk == Other.FChunk && FPos == Other.FPos;
+    }
+
+   private:
+    friend class TFieldList;
+    const_iterator(const TFieldList* List, size_t Chunk, size_t Pos)
+        : FList(List), FChunk(Chunk), FPos(Pos) {}
+    const TFieldList* FList = nullptr;
+    size_t FChunk = 0, FPos = 0;
+  };
+  using iterator = const_iterator;
+
+  /// Appends the field Name of class Class.
+  void Add(std::string_view Name, std::string_view Class);
+  /// Gives back the memory reserved beyond the fields held.
+  void ShrinkToFit();
+  /// No field.
+  bool empty() const { return FCount == 0; }
+  /// Number of fields.
+  size_t size() const { return FCount; }
+  /// The first field.
+  const_iterator begin() const { return {this, 0, 0}; }
+  /// Past the last field.
+  const_iterator end() const { return {this, FChunks.size(), 0}; }
+
+ private:
+  std::vector<std::string> FClasses;  // the classes named, each once
+  std::vector<std::string> FChunks;   // per field: class index, name length, name
+  size_t FCount = 0;
+  size_t FLastClass = 0;  // the class of the field added last: fields come in runs
+};
+
+/// The same fields in the same order.
+bool operator==(const TFieldList& A, const std::vector<std::pair<std::string, std::string>>& B);
+
 /// A class declaration "TX = class(TY)" with the fields its body declares.
 struct TClassDecl {
   std::string Name;    ///< "TX"
   std::string Parent;  ///< "TY" (the last part of a dotted name); empty for "class" alone
   int Line = 0;        ///< 1-based line of the name
   /// Field name -> its class as written (the last part of a dotted name).
-  std::vector<std::pair<std::string, std::string>> Fields;
+  TFieldList Fields;
 };
 
 /// What one unit or project file holds for the checks.
