@@ -353,12 +353,13 @@ TFormFacts ReadFormFacts(const std::string& FileName, std::string_view Text,
                                         : TObjectKeyword::Inline;
       for (auto It = Open.rbegin(); It != Open.rend() && O.Parent < 0; ++It)
         if (*It >= 0) O.Parent = *It;
+      // Views into the text until the object is known to be kept.
       if (T.At(1).Code == tkIdent && IsSym(T.At(2), ':') && T.At(3).Code == tkIdent) {
-        O.Name = std::string(T.At(1).Text);
-        O.ClassName = std::string(T.At(3).Text);
+        O.Name = T.At(1).Text;
+        O.ClassName = T.At(3).Text;
         T.Pop(3);
       } else if (T.At(1).Code == tkIdent) {
-        O.ClassName = std::string(T.At(1).Text);
+        O.ClassName = T.At(1).Text;
         T.Pop(1);
       }
       // Objects of classes the conversion does not touch matter only as frames and as root.
@@ -367,8 +368,10 @@ TFormFacts ReadFormFacts(const std::string& FileName, std::string_view Text,
         Open.push_back(-3);
         continue;
       }
+      O.Name = F.Texts.Add(O.Name);
+      O.ClassName = F.Texts.Intern(O.ClassName);
       Open.push_back(static_cast<int>(F.Objects.size()));
-      F.Objects.push_back(std::move(O));
+      F.Objects.push_back(O);
     } else if (Code == kwItem) {
       Open.push_back(-2);
     } else if (Code == kwEnd) {
@@ -380,7 +383,6 @@ TFormFacts ReadFormFacts(const std::string& FileName, std::string_view Text,
       F.Objects[Open.back()].HasConnection = true;
     }
   }
-  F.Objects.shrink_to_fit();
   return F;
 }
 
@@ -405,6 +407,29 @@ size_t GetNumber(const std::string& In, size_t& Pos) {
 }
 
 }  // namespace
+
+std::string_view TTextStore::Add(std::string_view Text) {
+  if (Text.empty()) return {};
+  if (FBlocks.empty() || FUsed + Text.size() > FSize) {
+    // Blocks double up to 1 MB: a small form takes a little, a huge one few blocks.
+    FSize =
+        std::max(Text.size(), std::min(FBlocks.empty() ? size_t{256} : FSize * 2, size_t{1} << 20));
+    FBlocks.push_back(std::make_unique<char[]>(FSize));
+    FUsed = 0;
+  }
+  char* At = FBlocks.back().get() + FUsed;
+  std::copy(Text.begin(), Text.end(), At);
+  FUsed += Text.size();
+  return {At, Text.size()};
+}
+
+std::string_view TTextStore::Intern(std::string_view Text) {
+  const auto It = FInterned.find(Text);
+  if (It != FInterned.end()) return *It;
+  const std::string_view Kept = Add(Text);
+  FInterned.insert(Kept);
+  return Kept;
+}
 
 void TFieldList::Add(std::string_view Name, std::string_view Class) {
   if (FLastClass >= FClasses.size() || FClasses[FLastClass] != Class) {

@@ -5,9 +5,12 @@
 // objects. Only facts are kept, never the text, so that a large tree costs little memory.
 
 #include <cstddef>
+#include <deque>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -115,20 +118,42 @@ enum class TObjectKeyword : unsigned char { Object, Inherited, Inline };
 /// "object", "inherited" or "inline".
 const char* KeywordText(TObjectKeyword Keyword);
 
-/// One object of a form file.
+/// Texts kept in blocks that never move, so that views of them stay valid for the store's life
+/// (moves of the store included): the names of a huge form's objects cost their bytes only.
+class TTextStore {
+ public:
+  TTextStore() = default;
+  TTextStore(const TTextStore&) = delete;
+  TTextStore& operator=(const TTextStore&) = delete;
+  TTextStore(TTextStore&&) = default;
+  TTextStore& operator=(TTextStore&&) = default;
+
+  /// A lasting copy of Text.
+  std::string_view Add(std::string_view Text);
+  /// A lasting copy of Text, made once for equal texts (class names).
+  std::string_view Intern(std::string_view Text);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> FBlocks;
+  size_t FUsed = 0, FSize = 0;  // of the last block
+  std::unordered_set<std::string_view> FInterned;
+};
+
+/// One object of a form file; its texts are held by the form's facts.
 struct TFormObjectFacts {
-  std::string Name;       ///< empty for an object without a name
-  std::string ClassName;  ///< as written
-  int Line = 0;           ///< 1-based line of its header
-  int Parent = -1;        ///< index of the object it is nested in; -1 for the root
+  std::string_view Name;       ///< empty for an object without a name
+  std::string_view ClassName;  ///< as written
+  int Line = 0;                ///< 1-based line of its header
+  int Parent = -1;             ///< index of the object it is nested in; -1 for the root
   TObjectKeyword Keyword = TObjectKeyword::Object;
   bool HasConnection = false;  ///< it sets a Connection property itself
 };
 
 /// What one form file holds for the checks.
 struct TFormFacts {
-  std::string FileName;                   ///< full name
-  std::vector<TFormObjectFacts> Objects;  ///< in text order; the first is the root
+  std::string FileName;                  ///< full name
+  std::deque<TFormObjectFacts> Objects;  ///< in text order; the first is the root
+  TTextStore Texts;                      ///< the objects' names and classes
 };
 
 /// Reads the facts of the Pascal source Text of FileName; Mode says which classes are the
