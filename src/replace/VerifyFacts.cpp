@@ -437,16 +437,24 @@ void TFieldList::Add(std::string_view Name, std::string_view Class) {
     FLastClass = static_cast<size_t>(It - FClasses.begin());
     if (It == FClasses.end()) FClasses.emplace_back(Class);
   }
+  if (FLast.size() <= FLastClass) FLast.resize(FLastClass + 1);
+  std::string& Last = FLast[FLastClass];
+  const size_t Max = std::min(Last.size(), Name.size());
+  size_t Shared = 0;
+  while (Shared < Max && Last[Shared] == Name[Shared]) ++Shared;
+  const std::string_view Rest = Name.substr(Shared);
   // A field never spans two blocks; the first block grows as a string does, since most
   // classes have a few fields only.
-  if (FChunks.empty() || FChunks.back().size() + Name.size() + 20 > kFieldBlock) {
+  if (FChunks.empty() || FChunks.back().size() + Rest.size() + 30 > kFieldBlock) {
     FChunks.emplace_back();
     if (FChunks.size() > 1) FChunks.back().reserve(kFieldBlock);
   }
   std::string& Block = FChunks.back();
   PutNumber(Block, FLastClass);
-  PutNumber(Block, Name.size());
-  Block.append(Name);
+  PutNumber(Block, Shared);
+  PutNumber(Block, Rest.size());
+  Block.append(Rest);
+  Last.assign(Name);
   ++FCount;
 }
 
@@ -454,25 +462,38 @@ void TFieldList::ShrinkToFit() {
   if (!FChunks.empty()) FChunks.back().shrink_to_fit();
   FChunks.shrink_to_fit();
   FClasses.shrink_to_fit();
+  // A field added later shares nothing with the names before it: still read right.
+  std::vector<std::string>().swap(FLast);
 }
 
-TFieldList::value_type TFieldList::const_iterator::operator*() const {
+TFieldList::TIterator::TIterator(const TFieldList* List, size_t Chunk)
+    : FList(List), FChunk(Chunk) {
+  if (FChunk < FList->FChunks.size()) Decode();
+}
+
+void TFieldList::TIterator::Decode() {
   const std::string& Block = FList->FChunks[FChunk];
   size_t Pos = FPos;
-  const size_t Class = GetNumber(Block, Pos);
+  FClass = GetNumber(Block, Pos);
+  const size_t Shared = GetNumber(Block, Pos);
   const size_t Size = GetNumber(Block, Pos);
-  return {std::string_view(Block).substr(Pos, Size), FList->FClasses[Class]};
+  if (FNames.size() <= FClass) FNames.resize(FClass + 1);
+  FNames[FClass].resize(Shared);
+  FNames[FClass].append(Block, Pos, Size);
+  FNext = Pos + Size;
 }
 
-TFieldList::const_iterator& TFieldList::const_iterator::operator++() {
-  const std::string& Block = FList->FChunks[FChunk];
-  GetNumber(Block, FPos);  // the class
-  const size_t Size = GetNumber(Block, FPos);
-  FPos += Size;
-  if (FPos == Block.size()) {
+TFieldList::value_type TFieldList::TIterator::operator*() const {
+  return {FNames[FClass], FList->FClasses[FClass]};
+}
+
+TFieldList::TIterator& TFieldList::TIterator::operator++() {
+  FPos = FNext;
+  if (FPos == FList->FChunks[FChunk].size()) {
     ++FChunk;
     FPos = 0;
   }
+  if (FChunk < FList->FChunks.size()) Decode();
   return *this;
 }
 

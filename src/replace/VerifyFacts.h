@@ -32,14 +32,15 @@ struct TNamedClass {
 };
 
 /// The fields of a class declaration, name -> class as written, in the order declared. Kept
-/// compactly (the class names once each, the names packed in large blocks), since a huge form
-/// class declares millions of fields.
+/// compactly, since a huge form class declares millions of fields: the class names once each,
+/// and each name in large blocks as the part that differs from the name before it of the same
+/// class (Query1001 after Query1000 costs four bytes).
 class TFieldList {
  public:
   /// One field: its name and its class.
   using value_type = std::pair<std::string_view, std::string_view>;
-  /// Reads the fields in order; each pair's views stay valid while the list is unchanged.
-  class const_iterator {
+  /// Reads the fields in order; a pair's name stays valid until the iterator moves on.
+  class TIterator {
    public:
     using value_type = TFieldList::value_type;
     using difference_type = std::ptrdiff_t;
@@ -47,41 +48,49 @@ class TFieldList {
     using pointer = void;
     using iterator_category = std::input_iterator_tag;
 
-    const_iterator() = default;
+    TIterator() = default;
     /// The field at the iterator.
     value_type operator*() const;
     /// The next field.
-    const_iterator& operator++();
+    TIterator& operator++();
     /// Same list, same place.
-    bool operator==(const const_iterator& Other) const {
+    bool operator==(const TIterator& Other) const {
       return FChunk == Other.FChunk && FPos == Other.FPos;
     }
 
    private:
     friend class TFieldList;
-    const_iterator(const TFieldList* List, size_t Chunk, size_t Pos)
-        : FList(List), FChunk(Chunk), FPos(Pos) {}
+    TIterator(const TFieldList* List, size_t Chunk);
+    void Decode();
+
     const TFieldList* FList = nullptr;
     size_t FChunk = 0, FPos = 0;
+    size_t FNext = 0;                 // where the field after this one starts
+    size_t FClass = 0;                // of the field at the iterator
+    std::vector<std::string> FNames;  // the last name read of each class
   };
-  using iterator = const_iterator;
+  using const_iterator = TIterator;
+  using iterator = TIterator;
 
   /// Appends the field Name of class Class.
   void Add(std::string_view Name, std::string_view Class);
-  /// Gives back the memory reserved beyond the fields held.
+  /// Gives back the memory kept for adding.
   void ShrinkToFit();
   /// No field.
   bool empty() const { return FCount == 0; }
   /// Number of fields.
   size_t size() const { return FCount; }
   /// The first field.
-  const_iterator begin() const { return {this, 0, 0}; }
+  const_iterator begin() const { return {this, 0}; }
   /// Past the last field.
-  const_iterator end() const { return {this, FChunks.size(), 0}; }
+  const_iterator end() const { return {this, FChunks.size()}; }
 
  private:
   std::vector<std::string> FClasses;  // the classes named, each once
-  std::vector<std::string> FChunks;   // per field: class index, name length, name
+  // Per field: class index, the length it shares with the class's name before, the rest's
+  // length, the rest.
+  std::vector<std::string> FChunks;
+  std::vector<std::string> FLast;  // while adding: the last name of each class
   size_t FCount = 0;
   size_t FLastClass = 0;  // the class of the field added last: fields come in runs
 };

@@ -151,7 +151,7 @@ TEST_F(VerifyFactsTest, ClassBodyRunningToTheEndKeepsItsFields) {
 
 TEST_F(VerifyFactsTest, AHugeClassKeepsEveryFieldInOrder) {
   // Past a block of the packed field list (1 MB), with classes written in different cases.
-  constexpr int N = 60000;
+  constexpr int N = 100000;
   std::string Text = "unit U;\ninterface\ntype\n  TBig = class(TForm)\n";
   for (int I = 0; I < N; ++I)
     Text += "    Query" + std::to_string(I) + "WithALongerName: " + (I % 3 ? "TQuery" : "tquery") +
