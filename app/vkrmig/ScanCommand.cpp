@@ -87,11 +87,11 @@ ExitCode RunScan(const TScanOptions& o) {
     Scan.Run();
     const std::string Base = (IsDir ? P : P.parent_path()).string();
     if (o.Json) {
-      std::cout << ScanToJson(Scan, Base);
+      WriteScanJson(std::cout, Scan, Base);
     } else {
       std::cout << "Impact scan: " << (Ibx ? "IBX" : "BDE") << " components in "
-                << (IsProject ? "project " : "folder ") << P.string() << "\n"
-                << ScanToText(Scan, Base);
+                << (IsProject ? "project " : "folder ") << P.string() << "\n";
+      WriteScanText(std::cout, Scan, Base);
     }
     return Scan.NeedsManualWork() ? ExitCode::ManualWork : ExitCode::Ok;
   });

@@ -42,7 +42,7 @@ TFormTextLexer::TFormTextLexer(std::string_view text, std::string fileName)
     }
     units_.reserve(text.size() / 2);
     for (std::size_t i = 2; i + 1 < text.size(); i += 2)
-      units_.push_back(byte(i) | (byte(i + 1) << 8));
+      units_.push_back(static_cast<std::uint16_t>(byte(i) | (byte(i + 1) << 8)));
   } else if (text.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
     unicode_ = true;
     units_.reserve(text.size());
@@ -68,10 +68,10 @@ TFormTextLexer::TFormTextLexer(std::string_view text, std::string fileName)
         throw EStreamError::AtOffset(fileName_, i, "well-formed UTF-8", "a malformed sequence");
       }
       if (cp >= 0x10000) {
-        units_.push_back(0xD800 + ((cp - 0x10000) >> 10));
-        units_.push_back(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        units_.push_back(static_cast<std::uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        units_.push_back(static_cast<std::uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
       } else {
-        units_.push_back(cp);
+        units_.push_back(static_cast<std::uint16_t>(cp));
       }
       i += static_cast<std::size_t>(extra) + 1;
     }

@@ -57,7 +57,8 @@ class TFormTextLexer {
   void ReadNumber(TFormToken& t);
   void ReadString(TFormToken& t);
 
-  std::vector<std::uint32_t> units_;
+  // UTF-16 units or ANSI bytes: the text of a huge form costs two bytes a character, not four.
+  std::vector<std::uint16_t> units_;
   bool unicode_ = false;
   std::string fileName_;
   std::size_t pos_ = 0;

@@ -128,9 +128,11 @@ class TConversionReport {
   /// The chosen units the run skipped as not on disk.
   const std::vector<std::string>& Skipped() const { return FSkipped; }
 
- private:
+ protected:
+  /// The file being reported.
   TReportFile* Current();
 
+ private:
   std::string FMode;
   std::vector<TReportFile> FFiles;
   std::vector<std::string> FSkipped;

@@ -1,10 +1,12 @@
 #include "replace/ImpactScan.h"
 
 #include <algorithm>
-#include <map>
+#include <deque>
+#include <ostream>
 
 #include "parsing/PasParser.h"
 #include "platform/FileSystem.h"
+#include "replace/ConversionReport.h"
 #include "replace/Replacer.h"
 #include "replace/ReportWriters.h"
 #include "replace/Verifier.h"
@@ -38,18 +40,111 @@ std::string Unquote(const std::string& Value) {
              : Value;
 }
 
+// The kind of a finding of the checks, as a fixed text.
+const char* VerifyKind(const std::string& Kind) {
+  static constexpr const char* Kinds[] = {"missing-uses", "source-class", "class-mismatch",
+                                          "no-connection", "unreached-form"};
+  for (const char* K : Kinds)
+    if (Kind == K) return K;
+  return "unreached-form";
+}
+
 }  // namespace
+
+// The dry run's report as a scan needs it: what each file's line gets counted, and the form
+// objects that become findings (an object that could not be read, a dropped alias) noted;
+// the rest is let go as soon as it is reported.
+class TScanReport : public TConversionReport {
+ public:
+  struct TObjectNote {
+    uint32_t File = 0;  // in Files()
+    int Line = 0;
+    uint32_t ValueAt = 0;  // where the dropped value starts in Text
+    bool Unparsed = false;
+    std::string_view Text;  // "name: class", "name.DatabaseName = value"
+  };
+
+  void Replacement(int, const std::string&, const std::string&) override {
+    ++Counts().Replacements;
+  }
+  void UsesAddition(int, const std::string&, const std::vector<std::string>&) override {
+    ++Counts().UsesAdditions;
+  }
+  void ObjectConverted(int Line, const std::string& Name, const std::string& OldClass,
+                       const std::string& NewClass, const TFormParser& Parser) override {
+    TConversionReport::ObjectConverted(Line, Name, OldClass, NewClass, Parser);
+    TakeObject();
+  }
+  void ObjectNotConverted(int Line, const std::string& Name, const std::string& OldClass,
+                          const std::string& NewClass) override {
+    TConversionReport::ObjectNotConverted(Line, Name, OldClass, NewClass);
+    TakeObject();
+  }
+
+  std::vector<TScanFile> FCounts;  // by file, the names and flags taken from Files()
+  std::deque<TObjectNote> FNotes;  // one per object of a huge form: no copies as it grows
+  TTextStore FTexts;
+
+ private:
+  TScanFile& Counts() {
+    Current();
+    if (FCounts.size() < Files().size()) FCounts.resize(Files().size());
+    return FCounts[Files().size() - 1];
+  }
+  void TakeObject();
+};
+
+void TScanReport::TakeObject() {
+  TScanFile& C = Counts();
+  TReportFile& F = *Current();
+  const TReportObject& O = F.Objects.back();
+  const auto File = static_cast<uint32_t>(Files().size() - 1);
+  ++C.Objects;
+  C.NotConverted += !O.Converted;
+  for (const TReportProperty& P : O.Properties)
+    C.DroppedProperties += P.Action == TPropertyAction::Dropped;
+  if (!O.Converted) {
+    FNotes.push_back({File, O.Line, 0, true, FTexts.Add(O.Name + ": " + O.OldClass)});
+  } else if (O.OldClass != "TDatabase") {
+    for (const TReportProperty& P : O.Properties) {
+      if (P.Name != "DatabaseName" || P.Action != TPropertyAction::Dropped) continue;
+      const std::string Text = O.Name + ".DatabaseName = ";
+      FNotes.push_back(
+          {File, O.Line, static_cast<uint32_t>(Text.size()), false, FTexts.Add(Text + P.Value)});
+    }
+  }
+  F.Objects.pop_back();
+}
 
 TImpactScan::TImpactScan(TComponentReplacer& Replacer, bool BDE) : FReplacer(Replacer), FBDE(BDE) {}
 
+TImpactScan::~TImpactScan() = default;
+
+uint32_t TImpactScan::FileNumber(const std::string& FileName) {
+  const auto [It, New] = FNumbers.emplace(FileName, static_cast<uint32_t>(FNames.size()));
+  if (New) FNames.push_back(FileName);
+  return It->second;
+}
+
 void TImpactScan::Add(const std::string& FileName, int Line, const char* Kind,
-                      const std::string& Text, const char* Advice) {
-  FFindings.push_back({FileName, Line, Kind, Text, Advice});
+                      std::string_view Text, const char* Advice) {
+  FFindings.push_back({FileNumber(FileName), Line, Kind, Advice, FTexts.Add(Text)});
+}
+
+TScanFinding TImpactScan::Finding(size_t I) const {
+  const TFindingEntry& E = FFindings[I];
+  return {FNames[E.File], E.Line, E.Kind, std::string(E.Text), E.Advice};
 }
 
 void TImpactScan::Run() {
   FFindings.clear();
-  FReport.BeginRun(FBDE ? "BDE" : "IBX");
+  FFiles.clear();
+  FNames.clear();
+  FNumbers.clear();
+  FTexts = TTextStore();
+  FReport = std::make_unique<TScanReport>();
+  FMode = FBDE ? "BDE" : "IBX";
+  FReport->BeginRun(FMode);
   // What the conversion will do comes from the conversion itself, run into a temporary folder;
   // what it would leave behind from the checks of its output.
   TVerifier Verify(FReplacer);
@@ -57,7 +152,7 @@ void TImpactScan::Run() {
   {
     TRewriteSinkScope VerifyScope(FReplacer, Verify);
     FReplacer.SetDryRun(true);
-    FReplacer.SetReport(&FReport);
+    FReplacer.SetReport(FReport.get());
     try {
       FReplacer.Replace();
     } catch (...) {
@@ -68,6 +163,7 @@ void TImpactScan::Run() {
     FReplacer.SetReport(nullptr);
     FReplacer.SetDryRun(false);
   }
+  CountFiles();
   for (const std::string& Missing : FReplacer.SkippedFiles())
     Add(Missing, 0, "missing-unit", ExtractFileName(Missing), res::SScanMissingUnit);
   for (const TManualWork& M : FReplacer.Result().ManualWork)
@@ -75,10 +171,10 @@ void TImpactScan::Run() {
 
   // Every TDatabase alias of the scanned forms, whether or not the run looked them up.
   FReplacer.Databases().Clear();
-  for (const TReportFile& F : FReport.Files())
+  for (const TScanFile& F : FFiles)
     if (F.IsForm) FReplacer.ScanDatabases(F.FileName);
 
-  for (const TReportFile& F : FReport.Files()) {
+  for (const TScanFile& F : FFiles) {
     std::string Bytes, Err;
     if (!FileSystem().ReadFile(F.FileName, Bytes, &Err)) continue;  // the run read it; gone since
     std::string Text;
@@ -96,15 +192,32 @@ void TImpactScan::Run() {
     }
   }
   CheckAliases();
+  FReport.reset();
   AddLeftBehind(Verify.Evaluate());
+  SortFindings();
+}
 
-  // By file in work-list order, then by line.
-  std::map<std::string, size_t> Order;
-  for (const TReportFile& F : FReport.Files()) Order.emplace(F.FileName, Order.size());
+// The files of the dry run with their counts; their names are the first file numbers, in
+// work-list order.
+void TImpactScan::CountFiles() {
+  const std::vector<TReportFile>& Files = FReport->Files();
+  FReport->FCounts.resize(Files.size());
+  FFiles = std::move(FReport->FCounts);
+  for (size_t I = 0; I < Files.size(); ++I) {
+    FFiles[I].FileName = Files[I].FileName;
+    FFiles[I].IsForm = Files[I].IsForm;
+    FFiles[I].IsBinary = Files[I].IsBinary;
+    FFiles[I].Changed = Files[I].Changed;
+    FileNumber(Files[I].FileName);
+  }
+  FListed = static_cast<uint32_t>(FNames.size());
+}
+
+// By file in work-list order (files outside it last, together), then by line.
+void TImpactScan::SortFindings() {
   std::stable_sort(FFindings.begin(), FFindings.end(),
-                   [&](const TScanFinding& A, const TScanFinding& B) {
-                     const size_t OA = Order.count(A.FileName) ? Order[A.FileName] : Order.size();
-                     const size_t OB = Order.count(B.FileName) ? Order[B.FileName] : Order.size();
+                   [&](const TFindingEntry& A, const TFindingEntry& B) {
+                     const uint32_t OA = std::min(A.File, FListed), OB = std::min(B.File, FListed);
                      return OA != OB ? OA < OB : A.Line < B.Line;
                    });
 }
@@ -112,18 +225,23 @@ void TImpactScan::Run() {
 void TImpactScan::AddLeftBehind(const std::vector<TVerifyFinding>& Found) {
   // A place the scan names already keeps its one finding: an object the grammar cannot read
   // also keeps its class, and a dropped alias also leaves a dataset without a connection.
-  const size_t Own = FFindings.size();
+  std::vector<uint64_t> Named;
+  Named.reserve(FFindings.size());
+  for (const TFindingEntry& E : FFindings)
+    Named.push_back(uint64_t{E.File} << 32 | static_cast<uint32_t>(E.Line));
+  std::sort(Named.begin(), Named.end());
   for (const TVerifyFinding& F : Found) {
-    const bool Named = std::any_of(FFindings.begin(), FFindings.begin() + Own, [&](const auto& S) {
-      return S.FileName == F.FileName && S.Line == F.Line;
-    });
-    if (Named) continue;
+    const auto Known = FNumbers.find(F.FileName);
+    if (Known != FNumbers.end() &&
+        std::binary_search(Named.begin(), Named.end(),
+                           uint64_t{Known->second} << 32 | static_cast<uint32_t>(F.Line)))
+      continue;
     const char* Advice = F.Kind == "missing-uses"     ? res::SScanMissingUses
                          : F.Kind == "source-class"   ? res::SScanSourceClass
                          : F.Kind == "class-mismatch" ? res::SScanClassMismatch
                          : F.Kind == "no-connection"  ? res::SScanNoConnection
                                                       : res::SScanUnreachedForm;
-    FFindings.push_back({F.FileName, F.Line, F.Kind, F.Text, Advice});
+    Add(F.FileName, F.Line, VerifyKind(F.Kind), F.Text, Advice);
   }
 }
 
@@ -222,92 +340,92 @@ void TImpactScan::ScanForm(const std::string& FileName, const std::string& Text)
 }
 
 void TImpactScan::CheckAliases() {
-  for (const TReportFile& F : FReport.Files()) {
-    for (const TReportObject& O : F.Objects) {
-      if (!O.Converted) {
-        Add(F.FileName, O.Line, "unparsed-object", O.Name + ": " + O.OldClass,
-            res::SScanUnparsedObject);
-        continue;
-      }
-      if (O.OldClass == "TDatabase") continue;
-      for (const TReportProperty& P : O.Properties) {
-        if (P.Name != "DatabaseName" || P.Action != TPropertyAction::Dropped) continue;
-        const std::string Alias = Unquote(P.Value);
-        const bool Known = !Alias.empty() && !FReplacer.Databases().Values(Alias).empty();
-        Add(F.FileName, O.Line, "alias", O.Name + ".DatabaseName = " + P.Value,
-            Known ? res::SScanAliasFolder : res::SScanAlias);
-      }
+  for (const TScanReport::TObjectNote& N : FReport->FNotes) {
+    const std::string& File = FFiles[N.File].FileName;
+    if (N.Unparsed) {
+      Add(File, N.Line, "unparsed-object", N.Text, res::SScanUnparsedObject);
+      continue;
     }
+    const std::string Alias = Unquote(std::string(N.Text.substr(N.ValueAt)));
+    const bool Known = !Alias.empty() && !FReplacer.Databases().Values(Alias).empty();
+    Add(File, N.Line, "alias", N.Text, Known ? res::SScanAliasFolder : res::SScanAlias);
   }
 }
 
-std::string ScanToText(const TImpactScan& Scan, const std::string& Base) {
-  std::string T;
+namespace {
+
+// Writes a JSON string literal of Text.
+void PutJson(std::ostream& Out, std::string_view Text) {
+  Out << JsonString(std::string(Text));
+}
+
+}  // namespace
+
+void WriteScanText(std::ostream& Out, const TImpactScan& Scan, const std::string& Base) {
   int Changed = 0;
-  for (const TReportFile& F : Scan.Report().Files()) Changed += F.Changed;
-  T += "Files that will change: " + std::to_string(Changed) + " of " +
-       std::to_string(Scan.Report().Files().size()) + "\n";
-  for (const TReportFile& F : Scan.Report().Files()) {
+  for (const TScanFile& F : Scan.Files()) Changed += F.Changed;
+  Out << "Files that will change: " << Changed << " of " << Scan.Files().size() << "\n";
+  for (const TScanFile& F : Scan.Files()) {
     if (!F.Changed) continue;
-    T += "  " + ShownPath(F.FileName, Base) + "  (";
+    Out << "  " << ShownPath(F.FileName, Base) << "  (";
     if (F.IsForm) {
-      int NotConverted = 0, Dropped = 0;
-      for (const TReportObject& O : F.Objects) {
-        NotConverted += !O.Converted;
-        for (const TReportProperty& P : O.Properties)
-          Dropped += P.Action == TPropertyAction::Dropped;
-      }
-      T += std::to_string(F.Objects.size()) + " object(s), " + std::to_string(Dropped) +
-           " dropped propert" + (Dropped == 1 ? "y" : "ies");
-      if (NotConverted) T += ", " + std::to_string(NotConverted) + " not converted";
+      Out << F.Objects << " object(s), " << F.DroppedProperties << " dropped propert"
+          << (F.DroppedProperties == 1 ? "y" : "ies");
+      if (F.NotConverted) Out << ", " << F.NotConverted << " not converted";
     } else {
-      T += std::to_string(F.Replacements.size()) + " replacement(s), " +
-           std::to_string(F.UsesAdditions.size()) + " uses addition(s)";
+      Out << F.Replacements << " replacement(s), " << F.UsesAdditions << " uses addition(s)";
     }
-    T += ")\n";
+    Out << ")\n";
   }
-  if (Scan.Findings().empty()) return T + "Nothing needs manual work.\n";
-  T += "Needs manual work: " + std::to_string(Scan.Findings().size()) + " place(s)\n";
-  for (const TScanFinding& F : Scan.Findings())
+  if (!Scan.NeedsManualWork()) {
+    Out << "Nothing needs manual work.\n";
+    return;
+  }
+  Out << "Needs manual work: " << Scan.FindingCount() << " place(s)\n";
+  for (size_t I = 0; I < Scan.FindingCount(); ++I) {
+    const TScanFinding F = Scan.Finding(I);
     // A finding of a whole file (a unit that is not there) has no line.
-    T += "  " + ShownPath(F.FileName, Base) + (F.Line > 0 ? ":" + std::to_string(F.Line) : "") +
-         ": " + F.Kind + ": " + F.Text + "\n      " + F.Advice + "\n";
-  return T;
+    Out << "  " << ShownPath(F.FileName, Base);
+    if (F.Line > 0) Out << ":" << F.Line;
+    Out << ": " << F.Kind << ": " << F.Text << "\n      " << F.Advice << "\n";
+  }
 }
 
-std::string ScanToJson(const TImpactScan& Scan, const std::string& Base) {
-  std::string J = "{\n  \"mode\": " + JsonString(Scan.Report().Mode()) +
-                  ",\n  \"manualWork\": " + (Scan.NeedsManualWork() ? "true" : "false") +
-                  ",\n  \"files\": [";
+void WriteScanJson(std::ostream& Out, const TImpactScan& Scan, const std::string& Base) {
+  Out << "{\n  \"mode\": ";
+  PutJson(Out, Scan.Mode());
+  Out << ",\n  \"manualWork\": " << (Scan.NeedsManualWork() ? "true" : "false")
+      << ",\n  \"files\": [";
   bool First = true;
-  for (const TReportFile& F : Scan.Report().Files()) {
-    J += First ? "\n    " : ",\n    ";
+  for (const TScanFile& F : Scan.Files()) {
+    Out << (First ? "\n    " : ",\n    ");
     First = false;
-    int Dropped = 0, NotConverted = 0;
-    for (const TReportObject& O : F.Objects) {
-      NotConverted += !O.Converted;
-      for (const TReportProperty& P : O.Properties) Dropped += P.Action == TPropertyAction::Dropped;
-    }
-    J += "{\"file\": " + JsonString(ShownPath(F.FileName, Base)) + ", \"kind\": " +
-         (F.IsForm ? (F.IsBinary ? "\"binary form\"" : "\"text form\"") : "\"unit\"") +
-         ", \"willChange\": " + (F.Changed ? "true" : "false") +
-         ", \"replacements\": " + std::to_string(F.Replacements.size()) +
-         ", \"usesAdditions\": " + std::to_string(F.UsesAdditions.size()) +
-         ", \"objects\": " + std::to_string(F.Objects.size()) +
-         ", \"objectsNotConverted\": " + std::to_string(NotConverted) +
-         ", \"droppedProperties\": " + std::to_string(Dropped) + "}";
+    Out << "{\"file\": ";
+    PutJson(Out, ShownPath(F.FileName, Base));
+    Out << ", \"kind\": "
+        << (F.IsForm ? (F.IsBinary ? "\"binary form\"" : "\"text form\"") : "\"unit\"")
+        << ", \"willChange\": " << (F.Changed ? "true" : "false")
+        << ", \"replacements\": " << F.Replacements << ", \"usesAdditions\": " << F.UsesAdditions
+        << ", \"objects\": " << F.Objects << ", \"objectsNotConverted\": " << F.NotConverted
+        << ", \"droppedProperties\": " << F.DroppedProperties << "}";
   }
-  J += First ? "],\n  \"findings\": [" : "\n  ],\n  \"findings\": [";
+  Out << (First ? "],\n  \"findings\": [" : "\n  ],\n  \"findings\": [");
   First = true;
-  for (const TScanFinding& F : Scan.Findings()) {
-    J += First ? "\n    " : ",\n    ";
+  for (size_t I = 0; I < Scan.FindingCount(); ++I) {
+    const TScanFinding F = Scan.Finding(I);
+    Out << (First ? "\n    " : ",\n    ");
     First = false;
-    J += "{\"file\": " + JsonString(ShownPath(F.FileName, Base)) +
-         ", \"line\": " + std::to_string(F.Line) + ", \"kind\": " + JsonString(F.Kind) +
-         ", \"text\": " + JsonString(F.Text) + ", \"advice\": " + JsonString(F.Advice) + "}";
+    Out << "{\"file\": ";
+    PutJson(Out, ShownPath(F.FileName, Base));
+    Out << ", \"line\": " << F.Line << ", \"kind\": ";
+    PutJson(Out, F.Kind);
+    Out << ", \"text\": ";
+    PutJson(Out, F.Text);
+    Out << ", \"advice\": ";
+    PutJson(Out, F.Advice);
+    Out << "}";
   }
-  J += First ? "]\n}\n" : "\n  ]\n}\n";
-  return J;
+  Out << (First ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 }  // namespace vkr

@@ -109,7 +109,8 @@ void TTreeCheck::CheckForm(size_t Form, std::vector<TVerifyFinding>& Out) const 
 void TTreeCheck::CheckObject(size_t Form, size_t Index, std::vector<TVerifyFinding>& Out) const {
   const TFormFacts& F = FForms[Form];
   const TFormObjectFacts& O = F.Objects[Index];
-  const std::string Header = O.Name.empty() ? O.ClassName : O.Name + ": " + O.ClassName;
+  const std::string Header = O.Name.empty() ? std::string(O.ClassName)
+                                            : std::string(O.Name) + ": " + std::string(O.ClassName);
   if (IsSourceClass(FMode, O.ClassName))
     Out.push_back({F.FileName, O.Line, "source-class",
                    KeywordText(O.Keyword) + std::string(" ") + Header +
@@ -117,7 +118,7 @@ void TTreeCheck::CheckObject(size_t Form, size_t Index, std::vector<TVerifyFindi
   if (Index == 0 || O.Name.empty()) return;
   std::string Owner = InlineClass(F, Index), DeclaredBy;
   if (Owner.empty()) Owner = F.Objects[0].ClassName;
-  const std::string Declared = FieldClass(Owner, O.Name, Form, DeclaredBy);
+  const std::string Declared = FieldClass(Owner, std::string(O.Name), Form, DeclaredBy);
   if (!Declared.empty() && !SameText(Declared, O.ClassName))
     Out.push_back({F.FileName, O.Line, "class-mismatch",
                    Header + " is declared " + Declared + " in " + DeclaredBy});
@@ -146,7 +147,7 @@ const TClassDecl* TTreeCheck::FindDecl(const std::string& ClassName, size_t Form
 // The class of the nearest inline frame Index lies in; empty outside any.
 std::string TTreeCheck::InlineClass(const TFormFacts& F, size_t Index) const {
   for (int P = F.Objects[Index].Parent; P >= 0; P = F.Objects[P].Parent)
-    if (F.Objects[P].Keyword == TObjectKeyword::Inline) return F.Objects[P].ClassName;
+    if (F.Objects[P].Keyword == TObjectKeyword::Inline) return std::string(F.Objects[P].ClassName);
   return {};
 }
 
@@ -158,7 +159,7 @@ std::string TTreeCheck::FieldClass(const std::string& Owner, const std::string& 
     for (const auto& [Name, Class] : D->Fields) {
       if (!SameText(Name, Field)) continue;
       DeclaredBy = D->Name;
-      return Class;
+      return std::string(Class);
     }
     D = D->Parent.empty() ? nullptr : FindDecl(D->Parent, Form);
   }
@@ -177,7 +178,7 @@ int TTreeCheck::HasConnection(size_t Form, size_t Index, int Depth) const {
   // class of this form's class.
   std::string Ancestor = InlineClass(F, Index);
   if (Ancestor.empty()) {
-    const TClassDecl* D = FindDecl(F.Objects[0].ClassName, Form);
+    const TClassDecl* D = FindDecl(std::string(F.Objects[0].ClassName), Form);
     if (!D || D->Parent.empty()) return -1;
     Ancestor = D->Parent;
   }

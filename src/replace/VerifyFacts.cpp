@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <memory>
 
 #include "parsing/PasParser.h"
 #include "replace/Replacer.h"
@@ -44,35 +46,33 @@ bool IsVisibilityWord(std::string_view W) {
                      [&](std::string_view M) { return SameText(W, M); });
 }
 
-// The significant tokens of Text; the comments go to OnComment with their line.
-template <typename F>
-std::vector<TSigToken> Tokens(TPasParser& Parser, F&& OnComment) {
-  std::vector<TSigToken> T;
-  int Line = 1;
-  for (int Code = Parser.GetNext(); Code != tkEnd; Code = Parser.GetNext()) {
-    const std::string_view Tok = Parser.Token();
-    if (Code == tkComment)
-      OnComment(Tok);
-    else if (Code != tkBlank)
-      T.push_back({Code, Tok, Line});
-    Line += static_cast<int>(std::count(Tok.begin(), Tok.end(), '\n'));
-  }
-  return T;
-}
-
-// The significant tokens of a scanner read as they are asked for, a few ahead.
+// The significant tokens of a scanner read as they are asked for, a few ahead, with the two
+// taken last still at hand; the comments passed go to OnComment, when set.
 class TTokenStream {
  public:
-  explicit TTokenStream(TPasParser& Parser) : FParser(Parser) {}
+  explicit TTokenStream(TPasParser& Parser, int Line = 1) : FParser(Parser), FLine(Line) {}
   // The token K places ahead; the end token past the end.
   const TSigToken& At(size_t K) {
     while (FBuf.size() <= K) Fill();
     return FBuf[K];
   }
+  // The token taken K places back (1: the last, 2: the one before); an end token before the
+  // first.
+  const TSigToken& Back(size_t K) const { return FTaken[K - 1]; }
+  // No token taken yet.
+  bool AtStart() const { return !FTakenAny; }
   void Pop(size_t N = 1) {
+    if (N == 0) return;
     At(N - 1);
-    FBuf.erase(FBuf.begin(), FBuf.begin() + static_cast<std::ptrdiff_t>(N));
+    for (size_t I = 0; I < N; ++I) {
+      FTaken[1] = FTaken[0];
+      FTaken[0] = FBuf.front();
+      FBuf.pop_front();
+    }
+    FTakenAny = true;
   }
+
+  std::function<void(std::string_view)> OnComment;
 
  private:
   void Fill() {
@@ -81,6 +81,7 @@ class TTokenStream {
       const std::string_view Tok = FParser.Token();
       const int Line = FLine;
       FLine += static_cast<int>(std::count(Tok.begin(), Tok.end(), '\n'));
+      if (Code == tkComment && OnComment) OnComment(Tok);
       if (Code != tkBlank && Code != tkComment) {
         FBuf.push_back({Code, Tok, Line});
         return;
@@ -90,75 +91,94 @@ class TTokenStream {
 
   TPasParser& FParser;
   std::deque<TSigToken> FBuf;
-  int FLine = 1;
+  TSigToken FTaken[2];
+  bool FTakenAny = false;
+  int FLine;
 };
 
-// Reads the facts of one unit from its significant tokens.
+// A token a field declaration is made of: a name, ",", ":", "." or its closing ";" or "end".
+bool IsFieldPart(const TSigToken& T) {
+  return T.Code == tkIdent || T.Code == kwEnd || IsSym(T, ',') || IsSym(T, ':') || IsSym(T, '.') ||
+         IsSym(T, ';');
+}
+
+// Q on the first part of a dotted name moves to its last part.
+void DottedEnd(TTokenStream& S, size_t& Q) {
+  while (IsSym(S.At(Q + 1), '.') && S.At(Q + 2).Code == tkIdent) Q += 2;
+}
+
+// Reads the facts of one unit in one pass of its tokens. A class body is read for its fields
+// by a second scanner started at the class's name, so that neither pass keeps more than a
+// member's tokens: a huge form class declares millions of fields.
 class TUnitReader {
  public:
-  TUnitReader(const std::vector<TSigToken>& T, const TComponentReplacer& Mode, TUnitFacts& F)
-      : FT(T), FMode(Mode), FF(F) {}
+  TUnitReader(std::string_view Text, const TComponentReplacer& Mode, TUnitFacts& F)
+      : FText(Text), FMode(Mode), FF(F), FParser(TTextView{Text}), FT(FParser) {}
+  // Comments go to F as the reading passes them.
+  void OnComment(std::function<void(std::string_view)> F) { FT.OnComment = std::move(F); }
   void Read();
 
  private:
-  const TSigToken& At(size_t I) const { return I < FT.size() ? FT[I] : FEnd; }
-  std::string DottedName(size_t& I) const;
-  size_t ReadUses(size_t I);
-  void ReadIdent(size_t I);
-  void ReadClass(size_t I);
-  size_t ReadMember(size_t K, int& Nest, TClassDecl& D) const;
+  std::string DottedName();
+  void ReadUses();
+  void ReadIdent();
+  void ReadClass(const TSigToken& Name);
+  void ReadMember(TTokenStream& B, int& Nest, TClassDecl& D) const;
+  void ReadField(TTokenStream& B, size_t K, TClassDecl& D) const;
   bool IsTargetClass(std::string_view Name) const;
   bool IsFieldBase(std::string_view Name) const;
 
-  const std::vector<TSigToken>& FT;
+  std::string_view FText;
   const TComponentReplacer& FMode;
   TUnitFacts& FF;
-  TSigToken FEnd;
+  TPasParser FParser;  // the caller's text, not a copy
+  TTokenStream FT;
+  std::unique_ptr<TPasParser> FBodyParser;  // made at the first class body
   bool FInterface = false;
 };
 
-// The dotted name starting at I; I ends on its last part.
-std::string TUnitReader::DottedName(size_t& I) const {
-  std::string Name(At(I).Text);
-  while (IsSym(At(I + 1), '.') && At(I + 2).Code == tkIdent) {
+// The dotted name at the stream's head, taken up to its last part.
+std::string TUnitReader::DottedName() {
+  std::string Name(FT.At(0).Text);
+  while (IsSym(FT.At(1), '.') && FT.At(2).Code == tkIdent) {
     Name += '.';
-    Name += At(I + 2).Text;
-    I += 2;
+    Name += FT.At(2).Text;
+    FT.Pop(2);
   }
   return Name;
 }
 
 void TUnitReader::Read() {
-  for (size_t I = 0; I < FT.size(); ++I) {
-    const TSigToken& T = FT[I];
-    const bool Member = I > 0 && IsSym(FT[I - 1], '.');
+  for (; FT.At(0).Code != tkEnd; FT.Pop()) {
+    const TSigToken& T = FT.At(0);
+    const bool Member = IsSym(FT.Back(1), '.');
     if (T.Code == kwUses) {
-      I = ReadUses(I + 1);
-    } else if (T.Code == tkIdent && !Member && I == 0 && SameText(T.Text, "unit")) {
-      ++I;
-      FF.UnitName = DottedName(I);
+      FT.Pop();
+      ReadUses();
+    } else if (T.Code == tkIdent && !Member && FT.AtStart() && SameText(T.Text, "unit")) {
+      FT.Pop();
+      FF.UnitName = DottedName();
     } else if (T.Code == tkIdent && !Member && SameText(T.Text, "interface") &&
-               !(I > 0 && IsSym(FT[I - 1], '='))) {  // not "IFoo = interface"
+               !IsSym(FT.Back(1), '=')) {  // not "IFoo = interface"
       FInterface = true;
     } else if (T.Code == tkIdent && !Member && SameText(T.Text, "implementation")) {
       FInterface = false;
     } else if (T.Code == tkIdent) {
-      ReadIdent(I);
+      ReadIdent();
     }
   }
 }
 
-// Reads the clause whose first name is at I; returns the index of its ";".
-size_t TUnitReader::ReadUses(size_t I) {
-  for (; I < FT.size() && !IsSym(FT[I], ';'); ++I) {
-    if (FT[I].Code != tkIdent) continue;
-    if (IsWord(FT[I], "in") && At(I + 1).Code == tkString) {
-      ++I;
+// Reads the clause whose first name is at the head; stops on its ";".
+void TUnitReader::ReadUses() {
+  for (; FT.At(0).Code != tkEnd && !IsSym(FT.At(0), ';'); FT.Pop()) {
+    if (FT.At(0).Code != tkIdent) continue;
+    if (IsWord(FT.At(0), "in") && FT.At(1).Code == tkString) {
+      FT.Pop();
       continue;
     }
-    FF.Uses.push_back({DottedName(I), FInterface});
+    FF.Uses.push_back({DottedName(), FInterface});
   }
-  return I;
 }
 
 // Every identifier is asked: lengths first, since few have a target class's length.
@@ -175,9 +195,9 @@ bool TUnitReader::IsFieldBase(std::string_view Name) const {
                      [&](const auto& P) { return SameText(P.second, Name); });
 }
 
-void TUnitReader::ReadIdent(size_t I) {
-  const TSigToken& T = FT[I];
-  if (IsSym(At(I + 1), '=') && IsWord(At(I + 2), "class")) ReadClass(I);
+void TUnitReader::ReadIdent() {
+  const TSigToken& T = FT.At(0);
+  if (IsSym(FT.At(1), '=') && IsWord(FT.At(2), "class")) ReadClass(T);
   if (IsTargetClass(T.Text)) {
     // The first place in each section is all the uses check needs.
     if (std::none_of(FF.TargetClasses.begin(), FF.TargetClasses.end(), [&](const TNamedClass& C) {
@@ -186,77 +206,89 @@ void TUnitReader::ReadIdent(size_t I) {
       FF.TargetClasses.push_back({std::string(T.Text), T.Line, FInterface});
   } else if (IsSourceClass(FMode, T.Text))
     FF.SourceClasses.push_back({std::string(T.Text), T.Line, FInterface});
-  if (SameText(T.Text, "Connection") && I >= 2 && IsSym(FT[I - 1], '.') &&
-      FT[I - 2].Code == tkIdent && IsSym(At(I + 1), ':') && IsSym(At(I + 2), '='))
-    FF.ConnectionsAssigned.emplace_back(FT[I - 2].Text);
+  if (SameText(T.Text, "Connection") && IsSym(FT.Back(1), '.') && FT.Back(2).Code == tkIdent &&
+      IsSym(FT.At(1), ':') && IsSym(FT.At(2), '='))
+    FF.ConnectionsAssigned.emplace_back(FT.Back(2).Text);
 }
 
-// A declaration "Name = class ..." at I: its parent and, unless it is a forward declaration or
-// a class reference type, the fields of its body.
-void TUnitReader::ReadClass(size_t I) {
-  size_t K = I + 3;
-  if (IsWord(At(K), "of") || IsSym(At(K), ';')) return;
-  while (IsWord(At(K), "sealed") || IsWord(At(K), "abstract")) ++K;
-  TClassDecl D{std::string(FT[I].Text), {}, FT[I].Line, {}};
-  if (IsSym(At(K), '(')) {
-    size_t P = K + 1;
-    if (At(P).Code == tkIdent) {
-      DottedName(P);
-      D.Parent = std::string(At(P).Text);
+// A declaration "Name = class ..." at Name: its parent and, unless it is a forward declaration
+// or a class reference type, the fields of its body.
+void TUnitReader::ReadClass(const TSigToken& Name) {
+  if (!FBodyParser) FBodyParser = std::make_unique<TPasParser>(TTextView{FText});
+  FBodyParser->Seek(static_cast<size_t>(Name.Text.data() - FText.data()));
+  TTokenStream B(*FBodyParser, Name.Line);
+  B.Pop(3);  // "Name = class"
+  if (IsWord(B.At(0), "of") || IsSym(B.At(0), ';')) return;
+  while (IsWord(B.At(0), "sealed") || IsWord(B.At(0), "abstract")) B.Pop();
+  TClassDecl D{std::string(Name.Text), {}, Name.Line, {}};
+  if (IsSym(B.At(0), '(')) {
+    if (B.At(1).Code == tkIdent) {
+      size_t P = 1;
+      DottedEnd(B, P);
+      D.Parent = std::string(B.At(P).Text);
     }
-    while (K < FT.size() && !IsSym(FT[K], ')')) ++K;
-    ++K;
+    while (B.At(0).Code != tkEnd && !IsSym(B.At(0), ')')) B.Pop();
+    B.Pop();
   }
-  if (!IsSym(At(K), ';')) {
+  if (!IsSym(B.At(0), ';')) {
     int Nest = 0;
-    while (K < FT.size()) {
-      if (FT[K].Code == kwEnd && Nest == 0) break;
-      K = ReadMember(K, Nest, D);
-    }
+    while (B.At(0).Code != tkEnd && !(B.At(0).Code == kwEnd && Nest == 0)) ReadMember(B, Nest, D);
   }
+  D.Fields.ShrinkToFit();
   FF.Classes.push_back(std::move(D));
 }
 
-// Reads the member of a class body that starts at K; returns where the next one starts. Nest
-// counts the records and nested classes open, whose fields are not the class's own.
-size_t TUnitReader::ReadMember(size_t K, int& Nest, TClassDecl& D) const {
-  while (IsVisibilityWord(At(K).Text) && At(K).Code == tkIdent) ++K;
-  if (At(K).Code == kwEnd) {
+// Reads the member of a class body at B's head and takes it. Nest counts the records and
+// nested classes open, whose fields are not the class's own.
+void TUnitReader::ReadMember(TTokenStream& B, int& Nest, TClassDecl& D) const {
+  while (B.At(0).Code == tkIdent && IsVisibilityWord(B.At(0).Text)) B.Pop();
+  if (B.At(0).Code == kwEnd) {
     --Nest;
-    return IsSym(At(K + 1), ';') ? K + 2 : K + 1;
+    B.Pop(IsSym(B.At(1), ';') ? 2 : 1);
+    return;
   }
-  const size_t Start = K;
-  int Paren = 0;
-  for (; K < FT.size(); ++K) {
-    const TSigToken& T = FT[K];
+  // A field "A, B: TType" has no bracket, and besides its names, ",", ":" and "." at most one
+  // other token; the tokens of any other member are let go as they are read.
+  bool Keep = Nest == 0 && B.At(0).Code == tkIdent && !IsMemberWord(B.At(0).Text);
+  int Paren = 0, Others = 0;
+  size_t K = 0;
+  for (; B.At(K).Code != tkEnd; Keep ? ++K : (B.Pop(), K = 0)) {
+    const TSigToken& T = B.At(K);
     if (IsSym(T, '(') || IsSym(T, '[')) ++Paren;
     if (IsSym(T, ')') || IsSym(T, ']')) --Paren;
+    if (Keep && (Paren > 0 || (!IsFieldPart(T) && ++Others > 1))) {
+      Keep = false;
+      B.Pop(K);
+      K = 0;
+    }
     if (Paren > 0) continue;
     if (IsSym(T, ';') || T.Code == kwEnd) break;
-    if (IsWord(T, "record") || (IsWord(T, "class") && K > 0 && IsSym(FT[K - 1], '='))) {
+    if (IsWord(T, "record") || (IsWord(T, "class") && IsSym(K ? B.At(K - 1) : B.Back(1), '='))) {
       ++Nest;
-      return K + 1;
+      B.Pop(K + 1);
+      return;
     }
   }
-  if (Nest > 0 || At(Start).Code != tkIdent || IsMemberWord(At(Start).Text))
-    return IsSym(At(K), ';') ? K + 1 : K;
-  // "A, B: TType" up to K.
-  std::vector<std::string> Names;
-  size_t P = Start;
-  for (; P < K && At(P).Code == tkIdent; P += 2) {
-    Names.emplace_back(At(P).Text);
-    if (!IsSym(At(P + 1), ',')) break;
+  if (Keep) ReadField(B, K, D);
+  B.Pop(IsSym(B.At(K), ';') ? K + 1 : K);
+}
+
+// The member at B's head, up to K, as a field declaration "A, B: TType".
+void TUnitReader::ReadField(TTokenStream& B, size_t K, TClassDecl& D) const {
+  std::vector<std::string_view> Names;  // views into the text
+  size_t P = 0;
+  for (; P < K && B.At(P).Code == tkIdent; P += 2) {
+    Names.push_back(B.At(P).Text);
+    if (!IsSym(B.At(P + 1), ',')) break;
   }
-  if (IsSym(At(P + 1), ':') && At(P + 2).Code == tkIdent) {
-    size_t Q = P + 2;
-    DottedName(Q);
-    // A field of a class the conversion never touches cannot disagree with its form because of
-    // the conversion; leaving it out keeps the facts of a large tree small.
-    if (Q + 1 == K &&
-        (IsTargetClass(At(Q).Text) || IsSourceClass(FMode, At(Q).Text) || IsFieldBase(At(Q).Text)))
-      for (const std::string& N : Names) D.Fields.emplace_back(N, std::string(At(Q).Text));
-  }
-  return IsSym(At(K), ';') ? K + 1 : K;
+  if (!IsSym(B.At(P + 1), ':') || B.At(P + 2).Code != tkIdent) return;
+  size_t Q = P + 2;
+  DottedEnd(B, Q);
+  const std::string_view Class = B.At(Q).Text;
+  // A field of a class the conversion never touches cannot disagree with its form because of
+  // the conversion; leaving it out keeps the facts of a large tree small.
+  if (Q + 1 == K && (IsTargetClass(Class) || IsSourceClass(FMode, Class) || IsFieldBase(Class)))
+    for (const std::string_view N : Names) D.Fields.Add(N, Class);
 }
 
 }  // namespace
@@ -293,12 +325,12 @@ TUnitFacts ReadUnitFacts(const std::string& FileName, std::string_view Text,
                          const TComponentReplacer& Mode) {
   TUnitFacts F;
   F.FileName = FileName;
-  TPasParser Parser{TTextView{Text}};  // the caller's text, not a copy
-  const std::vector<TSigToken> T = Tokens(Parser, [&](std::string_view Comment) {
+  TUnitReader Reader(Text, Mode, F);
+  Reader.OnComment([&](std::string_view Comment) {
     std::string Form = ResourceForm(Comment, FileName);
     if (!Form.empty()) F.Forms.push_back(std::move(Form));
   });
-  TUnitReader(T, Mode, F).Read();
+  Reader.Read();
   F.Classes.shrink_to_fit();
   return F;
 }
@@ -321,12 +353,13 @@ TFormFacts ReadFormFacts(const std::string& FileName, std::string_view Text,
                                         : TObjectKeyword::Inline;
       for (auto It = Open.rbegin(); It != Open.rend() && O.Parent < 0; ++It)
         if (*It >= 0) O.Parent = *It;
+      // Views into the text until the object is known to be kept.
       if (T.At(1).Code == tkIdent && IsSym(T.At(2), ':') && T.At(3).Code == tkIdent) {
-        O.Name = std::string(T.At(1).Text);
-        O.ClassName = std::string(T.At(3).Text);
+        O.Name = T.At(1).Text;
+        O.ClassName = T.At(3).Text;
         T.Pop(3);
       } else if (T.At(1).Code == tkIdent) {
-        O.ClassName = std::string(T.At(1).Text);
+        O.ClassName = T.At(1).Text;
         T.Pop(1);
       }
       // Objects of classes the conversion does not touch matter only as frames and as root.
@@ -335,8 +368,10 @@ TFormFacts ReadFormFacts(const std::string& FileName, std::string_view Text,
         Open.push_back(-3);
         continue;
       }
+      O.Name = F.Texts.Add(O.Name);
+      O.ClassName = F.Texts.Intern(O.ClassName);
       Open.push_back(static_cast<int>(F.Objects.size()));
-      F.Objects.push_back(std::move(O));
+      F.Objects.push_back(O);
     } else if (Code == kwItem) {
       Open.push_back(-2);
     } else if (Code == kwEnd) {
@@ -348,8 +383,128 @@ TFormFacts ReadFormFacts(const std::string& FileName, std::string_view Text,
       F.Objects[Open.back()].HasConnection = true;
     }
   }
-  F.Objects.shrink_to_fit();
   return F;
+}
+
+namespace {
+
+// Blocks of a field list past its first: large enough to cost little, small enough that the
+// unused end of the last one does not matter.
+constexpr size_t kFieldBlock = size_t{1} << 20;
+
+void PutNumber(std::string& Out, size_t N) {
+  for (; N >= 0x80; N >>= 7) Out += static_cast<char>((N & 0x7F) | 0x80);
+  Out += static_cast<char>(N);
+}
+
+size_t GetNumber(const std::string& In, size_t& Pos) {
+  size_t N = 0;
+  for (int Shift = 0;; Shift += 7) {
+    const auto C = static_cast<unsigned char>(In[Pos++]);
+    N |= static_cast<size_t>(C & 0x7F) << Shift;
+    if (C < 0x80) return N;
+  }
+}
+
+}  // namespace
+
+std::string_view TTextStore::Add(std::string_view Text) {
+  if (Text.empty()) return {};
+  if (FBlocks.empty() || FUsed + Text.size() > FSize) {
+    // Blocks double up to 1 MB: a small form takes a little, a huge one few blocks.
+    FSize =
+        std::max(Text.size(), std::min(FBlocks.empty() ? size_t{256} : FSize * 2, size_t{1} << 20));
+    FBlocks.push_back(std::make_unique<char[]>(FSize));
+    FUsed = 0;
+  }
+  char* At = FBlocks.back().get() + FUsed;
+  std::copy(Text.begin(), Text.end(), At);
+  FUsed += Text.size();
+  return {At, Text.size()};
+}
+
+std::string_view TTextStore::Intern(std::string_view Text) {
+  const auto It = FInterned.find(Text);
+  if (It != FInterned.end()) return *It;
+  const std::string_view Kept = Add(Text);
+  FInterned.insert(Kept);
+  return Kept;
+}
+
+void TFieldList::Add(std::string_view Name, std::string_view Class) {
+  if (FLastClass >= FClasses.size() || FClasses[FLastClass] != Class) {
+    const auto It = std::find(FClasses.begin(), FClasses.end(), Class);
+    FLastClass = static_cast<size_t>(It - FClasses.begin());
+    if (It == FClasses.end()) FClasses.emplace_back(Class);
+  }
+  if (FLast.size() <= FLastClass) FLast.resize(FLastClass + 1);
+  std::string& Last = FLast[FLastClass];
+  const size_t Max = std::min(Last.size(), Name.size());
+  size_t Shared = 0;
+  while (Shared < Max && Last[Shared] == Name[Shared]) ++Shared;
+  const std::string_view Rest = Name.substr(Shared);
+  // A field never spans two blocks; the first block grows as a string does, since most
+  // classes have a few fields only.
+  if (FChunks.empty() || FChunks.back().size() + Rest.size() + 30 > kFieldBlock) {
+    FChunks.emplace_back();
+    if (FChunks.size() > 1) FChunks.back().reserve(kFieldBlock);
+  }
+  std::string& Block = FChunks.back();
+  PutNumber(Block, FLastClass);
+  PutNumber(Block, Shared);
+  PutNumber(Block, Rest.size());
+  Block.append(Rest);
+  Last.assign(Name);
+  ++FCount;
+}
+
+void TFieldList::ShrinkToFit() {
+  if (!FChunks.empty()) FChunks.back().shrink_to_fit();
+  FChunks.shrink_to_fit();
+  FClasses.shrink_to_fit();
+  // A field added later shares nothing with the names before it: still read right.
+  std::vector<std::string>().swap(FLast);
+}
+
+TFieldList::TIterator::TIterator(const TFieldList* List, size_t Chunk)
+    : FList(List), FChunk(Chunk) {
+  if (FChunk < FList->FChunks.size()) Decode();
+}
+
+void TFieldList::TIterator::Decode() {
+  const std::string& Block = FList->FChunks[FChunk];
+  size_t Pos = FPos;
+  FClass = GetNumber(Block, Pos);
+  const size_t Shared = GetNumber(Block, Pos);
+  const size_t Size = GetNumber(Block, Pos);
+  if (FNames.size() <= FClass) FNames.resize(FClass + 1);
+  FNames[FClass].resize(Shared);
+  FNames[FClass].append(Block, Pos, Size);
+  FNext = Pos + Size;
+}
+
+TFieldList::value_type TFieldList::TIterator::operator*() const {
+  return {FNames[FClass], FList->FClasses[FClass]};
+}
+
+TFieldList::TIterator& TFieldList::TIterator::operator++() {
+  FPos = FNext;
+  if (FPos == FList->FChunks[FChunk].size()) {
+    ++FChunk;
+    FPos = 0;
+  }
+  if (FChunk < FList->FChunks.size()) Decode();
+  return *this;
+}
+
+bool operator==(const TFieldList& A, const std::vector<std::pair<std::string, std::string>>& B) {
+  if (A.size() != B.size()) return false;
+  auto It = B.begin();
+  for (const auto& [Name, Class] : A) {
+    if (Name != It->first || Class != It->second) return false;
+    ++It;
+  }
+  return true;
 }
 
 }  // namespace vkr

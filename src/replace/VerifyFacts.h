@@ -4,8 +4,13 @@
 // forms its resource directives name and the connections its code assigns; for a form its
 // objects. Only facts are kept, never the text, so that a large tree costs little memory.
 
+#include <cstddef>
+#include <deque>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -26,13 +31,80 @@ struct TNamedClass {
   bool Interface = false;  ///< named in the interface section
 };
 
+/// The fields of a class declaration, name -> class as written, in the order declared. Kept
+/// compactly, since a huge form class declares millions of fields: the class names once each,
+/// and each name in large blocks as the part that differs from the name before it of the same
+/// class (Query1001 after Query1000 costs four bytes).
+class TFieldList {
+ public:
+  /// One field: its name and its class.
+  using value_type = std::pair<std::string_view, std::string_view>;
+  /// Reads the fields in order; a pair's name stays valid until the iterator moves on.
+  class TIterator {
+   public:
+    using value_type = TFieldList::value_type;
+    using difference_type = std::ptrdiff_t;
+    using reference = value_type;
+    using pointer = void;
+    using iterator_category = std::input_iterator_tag;
+
+    TIterator() = default;
+    /// The field at the iterator.
+    value_type operator*() const;
+    /// The next field.
+    TIterator& operator++();
+    /// Same list, same place.
+    bool operator==(const TIterator& Other) const {
+      return FChunk == Other.FChunk && FPos == Other.FPos;
+    }
+
+   private:
+    friend class TFieldList;
+    TIterator(const TFieldList* List, size_t Chunk);
+    void Decode();
+
+    const TFieldList* FList = nullptr;
+    size_t FChunk = 0, FPos = 0;
+    size_t FNext = 0;                 // where the field after this one starts
+    size_t FClass = 0;                // of the field at the iterator
+    std::vector<std::string> FNames;  // the last name read of each class
+  };
+  using const_iterator = TIterator;
+  using iterator = TIterator;
+
+  /// Appends the field Name of class Class.
+  void Add(std::string_view Name, std::string_view Class);
+  /// Gives back the memory kept for adding.
+  void ShrinkToFit();
+  /// No field.
+  bool empty() const { return FCount == 0; }
+  /// Number of fields.
+  size_t size() const { return FCount; }
+  /// The first field.
+  const_iterator begin() const { return {this, 0}; }
+  /// Past the last field.
+  const_iterator end() const { return {this, FChunks.size()}; }
+
+ private:
+  std::vector<std::string> FClasses;  // the classes named, each once
+  // Per field: class index, the length it shares with the class's name before, the rest's
+  // length, the rest.
+  std::vector<std::string> FChunks;
+  std::vector<std::string> FLast;  // while adding: the last name of each class
+  size_t FCount = 0;
+  size_t FLastClass = 0;  // the class of the field added last: fields come in runs
+};
+
+/// The same fields in the same order.
+bool operator==(const TFieldList& A, const std::vector<std::pair<std::string, std::string>>& B);
+
 /// A class declaration "TX = class(TY)" with the fields its body declares.
 struct TClassDecl {
   std::string Name;    ///< "TX"
   std::string Parent;  ///< "TY" (the last part of a dotted name); empty for "class" alone
   int Line = 0;        ///< 1-based line of the name
   /// Field name -> its class as written (the last part of a dotted name).
-  std::vector<std::pair<std::string, std::string>> Fields;
+  TFieldList Fields;
 };
 
 /// What one unit or project file holds for the checks.
@@ -55,20 +127,42 @@ enum class TObjectKeyword : unsigned char { Object, Inherited, Inline };
 /// "object", "inherited" or "inline".
 const char* KeywordText(TObjectKeyword Keyword);
 
-/// One object of a form file.
+/// Texts kept in blocks that never move, so that views of them stay valid for the store's life
+/// (moves of the store included): the names of a huge form's objects cost their bytes only.
+class TTextStore {
+ public:
+  TTextStore() = default;
+  TTextStore(const TTextStore&) = delete;
+  TTextStore& operator=(const TTextStore&) = delete;
+  TTextStore(TTextStore&&) = default;
+  TTextStore& operator=(TTextStore&&) = default;
+
+  /// A lasting copy of Text.
+  std::string_view Add(std::string_view Text);
+  /// A lasting copy of Text, made once for equal texts (class names).
+  std::string_view Intern(std::string_view Text);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> FBlocks;
+  size_t FUsed = 0, FSize = 0;  // of the last block
+  std::unordered_set<std::string_view> FInterned;
+};
+
+/// One object of a form file; its texts are held by the form's facts.
 struct TFormObjectFacts {
-  std::string Name;       ///< empty for an object without a name
-  std::string ClassName;  ///< as written
-  int Line = 0;           ///< 1-based line of its header
-  int Parent = -1;        ///< index of the object it is nested in; -1 for the root
+  std::string_view Name;       ///< empty for an object without a name
+  std::string_view ClassName;  ///< as written
+  int Line = 0;                ///< 1-based line of its header
+  int Parent = -1;             ///< index of the object it is nested in; -1 for the root
   TObjectKeyword Keyword = TObjectKeyword::Object;
   bool HasConnection = false;  ///< it sets a Connection property itself
 };
 
 /// What one form file holds for the checks.
 struct TFormFacts {
-  std::string FileName;                   ///< full name
-  std::vector<TFormObjectFacts> Objects;  ///< in text order; the first is the root
+  std::string FileName;                  ///< full name
+  std::deque<TFormObjectFacts> Objects;  ///< in text order; the first is the root
+  TTextStore Texts;                      ///< the objects' names and classes
 };
 
 /// Reads the facts of the Pascal source Text of FileName; Mode says which classes are the

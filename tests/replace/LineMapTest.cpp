@@ -40,5 +40,38 @@ TEST(LineMap, FormObjectsPairInOrder) {
   EXPECT_EQ(MapLine(Map, 4), 6);
 }
 
+TEST(LineMap, ALongUnitIsHeldAsRunsAndLinesPastTheEndMapToTheLastLine) {
+  TReplaceOptions Options{"BDE/IBX"};
+  TComponentReplacer R{FormParserClass(), "DBTables", ", VKR", Options};
+  R.AddClass("TQuery", "TVKRQuery");
+  TCompletionRules Rules;
+  Rules.DeclaringUnits = {{"TVKRQuery", "VKR"}};
+  R.SetCompletionRules(Rules);
+  std::string Before, After;
+  for (int I = 1; I <= 1000; ++I) {
+    Before += "  Q" + std::to_string(I) + ": TQuery;\n";
+    After += "  Q" + std::to_string(I) + ": TVKRQuery;\n";
+    if (I == 500) After += "  Inserted: TVKRQuery;\n";
+  }
+  After += "extra\nlines\n";
+  const TLineMap Map = UnitLineMap(Before, After, R);
+  EXPECT_LE(Map.Runs.size(), 6u) << "a run of unchanged lines is one entry";
+  const std::pair<int, int> Want[] = {{1, 1},       {500, 500},   {501, 500},
+                                      {502, 501},   {1001, 1000}, {1002, 1001},
+                                      {1003, 1001}, {1004, 1001}, {5000, 5000}};
+  for (const auto& [A, B] : Want) EXPECT_EQ(MapLine(Map, A), B) << "after line " << A;
+}
+
+TEST(LineMap, TwoFormObjectsOnOneLineMapToTheSecond) {
+  const TLineMap Map = FormLineMap(
+      "object F: TF\n  object A: TQuery end object B: TQuery\n"
+      "  end\nend\n",
+      "object F: TF\n\n  object A: TVKRQuery end object B: TVKRQuery\n"
+      "  end\nend\n");
+  EXPECT_EQ(MapLine(Map, 1), 1);
+  EXPECT_EQ(MapLine(Map, 2), 2) << "no object header there: the line itself";
+  EXPECT_EQ(MapLine(Map, 3), 2);
+}
+
 }  // namespace
 }  // namespace vkr

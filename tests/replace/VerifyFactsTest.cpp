@@ -117,5 +117,58 @@ TEST_F(VerifyFactsTest, FormObjectsNestingAndOwnConnection) {
   EXPECT_FALSE(F.Objects[3].HasConnection) << "an item's property, a value, a string";
 }
 
+// Fields as the facts keep them, "name:class" in order.
+std::vector<std::string> FieldTexts(const TClassDecl& D) {
+  std::vector<std::string> Out;
+  for (const auto& [Name, Class] : D.Fields)
+    Out.push_back(std::string(Name) + ":" + std::string(Class));
+  return Out;
+}
+
+TEST_F(VerifyFactsTest, MembersThatLookLikeFieldsAndNestedClasses) {
+  const TUnitFacts F = Read(
+      "unit U;\ninterface\ntype\n  TOuter = class(TForm)\n    A: array[0..1] of TQuery;\n"
+      "    procedure P(X: TQuery;\n      Y: TQuery);\n    B,\n    C: TQuery deprecated;\n"
+      "    D: (dA, dB); E: TQuery;\n    G: Db.TQuery platform;\n"
+      "  type\n    TInner = class\n      H: TVKRQuery;\n    end;\n  public\n    I: TVKRQuery;\n"
+      "  end;\nimplementation\nprocedure X;\nbegin\n  TOuter(Y).I.Connection := Z;\nend;\nend.\n");
+  ASSERT_EQ(F.Classes.size(), 2u);
+  EXPECT_EQ(F.Classes[0].Name, "TOuter");
+  EXPECT_EQ(FieldTexts(F.Classes[0]), (std::vector<std::string>{"E:TQuery", "I:TVKRQuery"}))
+      << "no field of the nested class, of a bracketed type, or with words after its class";
+  EXPECT_EQ(F.Classes[1].Name, "TInner");
+  EXPECT_EQ(F.Classes[1].Line, 13);
+  EXPECT_EQ(FieldTexts(F.Classes[1]), std::vector<std::string>{"H:TVKRQuery"});
+  EXPECT_EQ(F.ConnectionsAssigned, std::vector<std::string>{"I"});
+}
+
+TEST_F(VerifyFactsTest, ClassBodyRunningToTheEndKeepsItsFields) {
+  const TUnitFacts F =
+      Read("unit U;\ninterface\ntype\n  T = class(TForm)\n    A: TQuery;\n    B: TQuery");
+  ASSERT_EQ(F.Classes.size(), 1u);
+  EXPECT_EQ(FieldTexts(F.Classes[0]), (std::vector<std::string>{"A:TQuery", "B:TQuery"}));
+}
+
+TEST_F(VerifyFactsTest, AHugeClassKeepsEveryFieldInOrder) {
+  // Past a block of the packed field list (1 MB), with classes written in different cases.
+  constexpr int N = 100000;
+  std::string Text = "unit U;\ninterface\ntype\n  TBig = class(TForm)\n";
+  for (int I = 0; I < N; ++I)
+    Text += "    Query" + std::to_string(I) + "WithALongerName: " + (I % 3 ? "TQuery" : "tquery") +
+            ";\n";
+  Text += "  end;\nimplementation\nend.\n";
+  const TUnitFacts F = Read(Text);
+  ASSERT_EQ(F.Classes.size(), 1u);
+  const TFieldList& Fields = F.Classes[0].Fields;
+  ASSERT_EQ(Fields.size(), static_cast<size_t>(N));
+  int I = 0;
+  for (const auto& [Name, Class] : Fields) {
+    ASSERT_EQ(Name, "Query" + std::to_string(I) + "WithALongerName");
+    ASSERT_EQ(Class, I % 3 ? "TQuery" : "tquery");
+    ++I;
+  }
+  EXPECT_EQ(I, N);
+}
+
 }  // namespace
 }  // namespace vkr
