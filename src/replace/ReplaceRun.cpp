@@ -269,6 +269,7 @@ void TReplaceRun::ScanForms() {
       FKept.back() = std::move(Form);
     }
     FKeptAt.push_back(Fits);
+    FTextSizes.push_back(Fits ? FKept.back().Text.size() : Form.Text.size());
     if (FR.Completing()) ReadTree(Entry, Fits ? FKept.back() : Form, Fits, Trees[At], Read[At]);
   }
   FLearning.Drain();
@@ -298,20 +299,63 @@ void TReplaceRun::RewriteForms(const std::string& T) {
   TBinaryOutputs Outputs(FFs, FR.FBackups);
   FR.SetBinaryOutputs(&Outputs);
   TScopeGuard Unset([this] { FR.SetBinaryOutputs(nullptr); });
+  const auto Kept = [this](std::size_t At) { return At < FKeptAt.size() && FKeptAt[At]; };
+  // A form that was not kept is read one turn ahead and turned into text on the second thread
+  // while the form before it is rewritten.
+  std::shared_ptr<TReadAhead> Next;
   for (int I = FUnitCount; I < N; ++I) {
     const std::string Entry = FR.FFiles[I];
     const auto At = static_cast<std::size_t>(I - FUnitCount);
-    const bool Ready = At < FKeptAt.size() && FKeptAt[At];
-    RewriteEntry(Entry, T, Ready ? &FKept[At] : nullptr, res::SPhaseForms, Total, At);
-    if (Ready) FKept[At] = TFormText();  // its memory is not needed any more
+    const bool Ready = Kept(At);
+    std::shared_ptr<TReadAhead> Ahead = std::move(Next);
+    Next.reset();
+    if (Ahead) FLearning.Drain();  // its text is ready
+    // Only a text the pre-scan found small is read ahead: two huge forms are never held at once.
+    if (I + 1 < N && !Kept(At + 1) && At + 1 < FTextSizes.size() &&
+        FTextSizes[At + 1] <= kLearnQueueBytes)
+      Next = ReadAhead(FR.FFiles[I + 1]);
+    if (Ahead) {
+      RewriteEntry(Entry, T, &Ahead->Form, res::SPhaseForms, Total, At, Ahead->Error);
+    } else if (Ready) {
+      RewriteEntry(Entry, T, &FKept[At], res::SPhaseForms, Total, At);
+      FKept[At] = TFormText();  // its memory is not needed any more
+    } else {
+      RewriteEntry(Entry, T, nullptr, res::SPhaseForms, Total, At);
+    }
   }
   TFaultStepScope Step(TFaultStep::WriteOutput);
   Outputs.Settle();
 }
 
+std::shared_ptr<TReplaceRun::TReadAhead> TReplaceRun::ReadAhead(const std::string& Entry) {
+  auto Ahead = std::make_shared<TReadAhead>();
+  auto Bytes = std::make_shared<std::string>();
+  std::string Err;
+  {
+    TFaultStepScope Step(TFaultStep::Read);
+    if (!FFs.ReadFile(Entry, *Bytes, &Err)) {
+      Ahead->Error = std::make_exception_ptr(
+          EFOpenError(Format(res::SFailedOpenFile, Entry.c_str(), Err.c_str())));
+      return Ahead;
+    }
+  }
+  if (FR.FBackups.KeepSums()) FR.FBackups.NoteInputBytes(Entry, *Bytes);
+  FLearning.Post(Bytes->size(), [Ahead, Bytes, Entry] {
+    try {
+      TFormText& F = Ahead->Form;
+      TComponentReplacer::ReadForm(std::move(*Bytes), F.RC, F.Text, F.Enc, F.IsBinary, Entry);
+      const std::size_t Nul = F.Text.find('\0');
+      if (Nul != std::string::npos) F.Text.resize(Nul);
+    } catch (...) {
+      Ahead->Error = std::current_exception();
+    }
+  });
+  return Ahead;
+}
+
 void TReplaceRun::RewriteEntry(const std::string& Entry, const std::string& T,
                                const TFormText* Read, const char* Phase, std::size_t Total,
-                               std::size_t Done) {
+                               std::size_t Done, const std::exception_ptr& ReadError) {
   std::string Rel = FR.RelativeFolderOf(Entry);
   std::string OutDir = T;
   if (!Rel.empty()) {
@@ -323,7 +367,7 @@ void TReplaceRun::RewriteEntry(const std::string& Entry, const std::string& T,
   const int Before = FR.FChangedFiles;
   TConversionReport* Report = FR.FReport;
   if (Report) Report->BeginFile(Entry);
-  ProcessFile(Entry, OutDir, Read);
+  ProcessFile(Entry, OutDir, Read, ReadError);
   const bool Changed = FR.FChangedFiles > Before;
   if (Report) Report->EndFile(Changed);
   FR.FResult.Files.push_back({Entry, Changed, FR.FLastRewrite.Changes});
@@ -385,8 +429,9 @@ void TReplaceRun::ScanFolder(const std::string& Dir, bool Recurse) {
 }
 
 void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& OutDir,
-                              const TFormText* Read) {
+                              const TFormText* Read, const std::exception_ptr& ReadError) {
   FR.FLog.WriteLine(Format(res::SLogProcessingFile, FileName.c_str()));
+  if (ReadError) std::rethrow_exception(ReadError);  // read ahead, raised at the file's turn
   FR.FCurrentFile = FileName;
   const std::string OutName = JoinPath(OutDir, ExtractFileName(FileName));
   if (Read && !IsUnitExt(FileName)) {

@@ -3,6 +3,8 @@
 // backups, and the replacement of the originals at the very end.
 
 #include <cstddef>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,7 @@ class TReplaceRun {
   void ScanFolder(const std::string& Dir, bool Recurse);
   /// Rewrites one work-list file into OutDir; Read is a form the pre-scan read already.
   void ProcessFile(const std::string& FileName, const std::string& OutDir,
-                   const TFormText* Read = nullptr);
+                   const TFormText* Read = nullptr, const std::exception_ptr& ReadError = {});
   /// Puts every changed file of the temporary folder T in place of its original.
   void ReplaceOriginals(const std::string& T);
   /// Stops the run, naming each, when another program holds originals open (Windows).
@@ -69,7 +71,15 @@ class TReplaceRun {
                 TFormAncestry::TFormInfo& Tree, char& Read);
   void RewriteForms(const std::string& T);
   void RewriteEntry(const std::string& Entry, const std::string& T, const TFormText* Read,
-                    const char* Phase, std::size_t Total, std::size_t Done);
+                    const char* Phase, std::size_t Total, std::size_t Done,
+                    const std::exception_ptr& ReadError = {});
+  // A form read before its turn and turned into text on the learning lane; what failed in
+  // either step is raised at the form's turn, as if it had been read then.
+  struct TReadAhead {
+    TFormText Form;
+    std::exception_ptr Error;
+  };
+  std::shared_ptr<TReadAhead> ReadAhead(const std::string& Entry);
   void Finish(bool Ok);
   // Learns the classes of a unit's Text for the descendant forms, beside the run.
   void LearnUnit(const std::string& Text);
@@ -87,6 +97,7 @@ class TReplaceRun {
   // after the units.
   std::vector<TFormText> FKept;
   std::vector<bool> FKeptAt;
+  std::vector<std::size_t> FTextSizes;  // the text size of each form the pre-scan read
   // Learns the object trees of the units and forms (TFormAncestry) beside the run; drained at
   // the end of each phase, since nothing reads them sooner. Last: its jobs read the members
   // above.

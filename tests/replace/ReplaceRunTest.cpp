@@ -302,6 +302,37 @@ TEST_F(ReplaceRunTest, ProjectFormsAreReadOnceWhenTheyFitAndAgainOtherwiseToTheS
   BorlandIDEServices.reset();
 }
 
+// A form that was not kept is read a turn early, while the form before it is rewritten; when
+// that read fails, the run still stops at the form's own turn, saying what failed, with the
+// form before it converted and every original untouched.
+TEST_F(ReplaceRunTest, AFormReadAheadThatFailsStopsTheRunAtItsOwnTurn) {
+  Put("/src/Main.DFM",
+      "object Main: TMain\r\n  object Q: TQuery\r\n    DatabaseName = 'Sales'\r\n  end\r\nend\r\n");
+  Put("/src/DM.pas", "unit DM;\r\ninterface\r\n{$R *.dfm}\r\nend.\r\n");
+  Put("/src/DM.dfm", "object DataModule1: TDataModule1\r\n  object Q2: TQuery\r\n  end\r\nend\r\n");
+  auto Host = THostIDE::Create();
+  BorlandIDEServices = Host->AsServices();
+  Host->OpenProjectUnits("/src/P.dpr", {{"Main", "", "/src/Main.pas"}, {"DM", "", "/src/DM.pas"}});
+  Options.Dest = sdProject;
+  Options.Units = "Main.pas\r\nDM.pas";
+  TKeepingReplacer K(Options, 0);
+  int DMReads = 0;  // the pre-scan's read passes, the rewriting's fails
+  Fault.FailWhen([&](const TFileCall& Call, int) {
+    return Call.Op == TFileOp::Read && Call.Path == "/src/DM.dfm" && ++DMReads == 2;
+  });
+  EXPECT_THROW(K.Replace(), EFOpenError);
+  auto Log = LogEntries("/src/Wiz_Log.txt");
+  ASSERT_GE(Log.size(), 4u);
+  const auto Main = std::find(Log.begin(), Log.end(), "Processing file: /src/Main.DFM");
+  ASSERT_NE(Main, Log.end());
+  EXPECT_EQ(Main[1], "1 change(s)");
+  EXPECT_EQ(Log[Log.size() - 2], "Processing file: /src/DM.dfm");
+  EXPECT_EQ(Log.back(),
+            "Replace failed: Cannot open file \"/src/DM.dfm\". injected failure of Read");
+  for (const auto& [Path, Text] : Originals) EXPECT_EQ(Mem.Contents(Path), Text) << Path;
+  BorlandIDEServices.reset();
+}
+
 TEST_F(ReplaceRunTest, ARunWithoutChangesWritesNothingOfTheUsers) {
   Mem.RemoveFile("/src/Main.pas", nullptr);
   Mem.RemoveFile("/src/Main.DFM", nullptr);
