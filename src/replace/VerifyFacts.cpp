@@ -80,7 +80,9 @@ class TTokenStream {
       const int Code = FParser.GetNext();
       const std::string_view Tok = FParser.Token();
       const int Line = FLine;
-      FLine += static_cast<int>(std::count(Tok.begin(), Tok.end(), '\n'));
+      // Only blanks and comments hold line breaks (a string literal ends before one).
+      if (Code == tkBlank || Code == tkComment)
+        FLine += static_cast<int>(std::count(Tok.begin(), Tok.end(), '\n'));
       if (Code == tkComment && OnComment) OnComment(Tok);
       if (Code != tkBlank && Code != tkComment) {
         FBuf.push_back({Code, Tok, Line});
@@ -90,7 +92,7 @@ class TTokenStream {
   }
 
   TPasParser& FParser;
-  std::deque<TSigToken> FBuf;
+  std::deque<TSigToken> FBuf;  // a deque: At's references stay valid as it grows
   TSigToken FTaken[2];
   bool FTakenAny = false;
   int FLine;
