@@ -244,18 +244,9 @@ TBackupStore::TBackupStore(TReplaceOptions& Options, TLogWriter& Log, TRunLocks&
                            std::set<std::string>& MadeDirs)
     : FOptions(Options), FLog(Log), FLocks(Locks), FMadeDirs(MadeDirs), FSumLane(kQueuedSumBytes) {}
 
-void TBackupStore::NoteInput(const std::string& FileName, const TContentSum& Sum) {
-  FSumLane.Post(0, [this, FileName, Sum] { FInputSums[FileName] = Sum; });
-}
-
 void TBackupStore::NoteInputBytes(const std::string& FileName, std::string_view Bytes) {
-  if (!FSumLane.Queues(Bytes.size())) {
-    NoteInput(FileName, SumOf(Bytes));
-    return;
-  }
-  FSumLane.Post(Bytes.size(), [this, FileName, Copy = std::string(Bytes)] {
-    FInputSums[FileName] = SumOf(Copy);
-  });
+  FSumLane.PostText(
+      Bytes, [this, FileName](std::string_view Copy) { FInputSums[FileName] = SumOf(Copy); });
 }
 
 void TBackupStore::BeginRun(bool KeepSums) {

@@ -38,8 +38,6 @@ class TBackupStore {
   void BeginRun(bool KeepSums);
   /// Whether the run keeps sums.
   bool KeepSums() const { return FKeepSums; }
-  /// Notes the sum of FileName as the run read it.
-  void NoteInput(const std::string& FileName, const TContentSum& Sum);
   /// Notes the sum of Bytes, FileName as the run read it. The sum is taken on a second thread
   /// from a copy while the run goes on (a file too large to copy is summed at once).
   void NoteInputBytes(const std::string& FileName, std::string_view Bytes);

@@ -1,5 +1,6 @@
 #include "replace/CompletionRules.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "util/StringUtils.h"
@@ -10,6 +11,23 @@ std::string TCompletionRules::DeclaringUnitOf(std::string_view ClassName) const 
   for (const auto& [Class, Unit] : DeclaringUnits)
     if (SameText(Class, ClassName)) return Unit;
   return {};
+}
+
+// Every identifier of a unit may be asked: lengths first, since few have a class's length.
+bool TCompletionRules::IsTargetClass(std::string_view ClassName) const {
+  return std::any_of(DeclaringUnits.begin(), DeclaringUnits.end(), [&](const auto& P) {
+    return P.first.size() == ClassName.size() && SameText(P.first, ClassName);
+  });
+}
+
+bool TCompletionRules::IsFieldBase(std::string_view ClassName) const {
+  return std::any_of(FieldClasses.begin(), FieldClasses.end(),
+                     [&](const auto& P) { return SameText(P.second, ClassName); });
+}
+
+bool TCompletionRules::IsFieldClass(std::string_view ClassName) const {
+  return std::any_of(FieldClasses.begin(), FieldClasses.end(),
+                     [&](const auto& P) { return SameText(P.first, ClassName); });
 }
 
 std::vector<std::string> SplitUnitList(const std::string& List) {

@@ -35,6 +35,12 @@ struct TCompletionRules {
 
   /// The unit declaring ClassName (letter case ignored); empty when none is known.
   std::string DeclaringUnitOf(std::string_view ClassName) const;
+  /// ClassName is a target class with a declaring unit (letter case ignored).
+  bool IsTargetClass(std::string_view ClassName) const;
+  /// ClassName is a class the field classes become ("TStringField").
+  bool IsFieldBase(std::string_view ClassName) const;
+  /// ClassName is one of the field classes the complete conversion maps ("TIBStringField").
+  bool IsFieldClass(std::string_view ClassName) const;
   /// No rules are set (a replacer of no known target).
   bool Empty() const { return DeclaringUnits.empty(); }
 };

@@ -349,6 +349,12 @@ TContentSum TFormRewriter::Save(const std::string& Out, const std::string& OutNa
   return sum;
 }
 
+void TFormRewriter::ReadForm(std::string&& Bytes, TFormText& Form, const std::string& FileName) {
+  ReadForm(std::move(Bytes), Form.RC, Form.Text, Form.Enc, Form.IsBinary, FileName);
+  const size_t nul = Form.Text.find('\0');
+  if (nul != std::string::npos) Form.Text.resize(nul);
+}
+
 void TFormRewriter::Load(const std::string& FileName, TFormText& Form, TBackupStore* Sums) {
   std::string bytes, err;
   {
@@ -357,9 +363,7 @@ void TFormRewriter::Load(const std::string& FileName, TFormText& Form, TBackupSt
       throw EFOpenError(Format(res::SFailedOpenFile, FileName.c_str(), err.c_str()));
   }
   if (Sums) Sums->NoteInputBytes(FileName, bytes);
-  ReadForm(std::move(bytes), Form.RC, Form.Text, Form.Enc, Form.IsBinary, FileName);
-  size_t nul = Form.Text.find('\0');
-  if (nul != std::string::npos) Form.Text.resize(nul);
+  ReadForm(std::move(bytes), Form, FileName);
 }
 
 void TFormRewriter::ScanDatabases(const TFormText& Form, TStringList& Databases) {

@@ -65,6 +65,8 @@ class TFormRewriter {
   /// ReadForm over bytes the caller gives up: released once turned into text.
   static void ReadForm(std::string&& Bytes, TRCData& RC, std::string& Text, Encoding& Enc,
                        bool& IsBinary, const std::string& FileName = {});
+  /// ReadForm into Form, its text cut at the first NUL (where a form's text ends).
+  static void ReadForm(std::string&& Bytes, TFormText& Form, const std::string& FileName);
   /// Reads the form file FileName (a step "read" of the run) into Form; Sums, when given, gets
   /// the sum of its bytes. Raises EFOpenError or EStreamError.
   void Load(const std::string& FileName, TFormText& Form, TBackupStore* Sums);

@@ -177,18 +177,15 @@ void TImpactScan::Run() {
   for (const TScanFile& F : FFiles) {
     std::string Bytes, Err;
     if (!FileSystem().ReadFile(F.FileName, Bytes, &Err)) continue;  // the run read it; gone since
-    std::string Text;
-    Encoding Enc{};
     if (!F.IsForm) {
+      std::string Text;
+      Encoding Enc{};
       TComponentReplacer::ReadText(std::move(Bytes), Enc, Text);
       ScanUnit(F.FileName, Text);
     } else {
-      TRCData RC;
-      bool IsBinary = false;
-      TComponentReplacer::ReadForm(std::move(Bytes), RC, Text, Enc, IsBinary, F.FileName);
-      const size_t Nul = Text.find('\0');
-      if (Nul != std::string::npos) Text.resize(Nul);
-      ScanForm(F.FileName, Text);
+      TFormText Form;
+      TFormRewriter::ReadForm(std::move(Bytes), Form, F.FileName);
+      ScanForm(F.FileName, Form.Text);
     }
   }
   CheckAliases();

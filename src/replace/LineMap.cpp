@@ -22,9 +22,8 @@ bool IsIdentChar(char C) {
 // A name the rewriting puts in or takes out: a class of either side, a unit it adds.
 bool IsRewrittenName(std::string_view Word, const TComponentReplacer& Mode) {
   const TCompletionRules& R = Mode.CompletionRules();
-  if (IsSourceClass(Mode, Word) || !R.DeclaringUnitOf(std::string(Word)).empty()) return true;
-  for (const auto& [Old, New] : R.FieldClasses)
-    if (SameText(New, Word)) return true;
+  if (IsSourceClass(Mode, Word) || !R.DeclaringUnitOf(Word).empty() || R.IsFieldBase(Word))
+    return true;
   for (const std::vector<std::string>* List : {&R.UnitlessClasses, &R.AdditionUnits})
     for (const std::string& Name : *List)
       if (SameText(Name, Word)) return true;

@@ -342,10 +342,7 @@ std::shared_ptr<TReplaceRun::TReadAhead> TReplaceRun::ReadAhead(const std::strin
   if (FR.FBackups.KeepSums()) FR.FBackups.NoteInputBytes(Entry, *Bytes);
   FLearning.Post(Bytes->size(), [Ahead, Bytes, Entry] {
     try {
-      TFormText& F = Ahead->Form;
-      TComponentReplacer::ReadForm(std::move(*Bytes), F.RC, F.Text, F.Enc, F.IsBinary, Entry);
-      const std::size_t Nul = F.Text.find('\0');
-      if (Nul != std::string::npos) F.Text.resize(Nul);
+      TFormRewriter::ReadForm(std::move(*Bytes), Ahead->Form, Entry);
     } catch (...) {
       Ahead->Error = std::current_exception();
     }
@@ -455,22 +452,14 @@ void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& Ou
     FR.RewriteUnit(Text, FileName, Enc, OutName);
   } else {
     TFormText Form;
-    TComponentReplacer::ReadForm(std::move(Bytes), Form.RC, Form.Text, Form.Enc, Form.IsBinary,
-                                 FileName);
-    std::size_t Nul = Form.Text.find('\0');
-    if (Nul != std::string::npos) Form.Text.resize(Nul);
+    TFormRewriter::ReadForm(std::move(Bytes), Form, FileName);
     FR.RewriteForm(Form.Text, OutName, Form.RC, Form.IsBinary, Form.Enc);
   }
 }
 
 void TReplaceRun::LearnUnit(const std::string& Text) {
   // Nothing reads the units' classes before the forms' pre-scan.
-  if (!FLearning.Queues(Text.size())) {
-    FLearning.Drain();
-    FR.FAncestry.LearnUnit(Text);
-    return;
-  }
-  FLearning.Post(Text.size(), [this, Copy = Text] { FR.FAncestry.LearnUnit(Copy); });
+  FLearning.PostText(Text, [this](std::string_view Copy) { FR.FAncestry.LearnUnit(Copy); });
 }
 
 void TReplaceRun::CheckOriginalsFree(const std::string& T) {

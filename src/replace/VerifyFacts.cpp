@@ -127,8 +127,6 @@ class TUnitReader {
   void ReadClass(const TSigToken& Name);
   void ReadMember(TTokenStream& B, int& Nest, TClassDecl& D) const;
   void ReadField(TTokenStream& B, size_t K, TClassDecl& D) const;
-  bool IsTargetClass(std::string_view Name) const;
-  bool IsFieldBase(std::string_view Name) const;
 
   std::string_view FText;
   const TComponentReplacer& FMode;
@@ -183,24 +181,10 @@ void TUnitReader::ReadUses() {
   }
 }
 
-// Every identifier is asked: lengths first, since few have a target class's length.
-bool TUnitReader::IsTargetClass(std::string_view Name) const {
-  for (const auto& [Class, Unit] : FMode.CompletionRules().DeclaringUnits)
-    if (Class.size() == Name.size() && SameText(Class, Name)) return true;
-  return false;
-}
-
-// A class the field classes become (TStringField for TIBStringField).
-bool TUnitReader::IsFieldBase(std::string_view Name) const {
-  const auto& Fields = FMode.CompletionRules().FieldClasses;
-  return std::any_of(Fields.begin(), Fields.end(),
-                     [&](const auto& P) { return SameText(P.second, Name); });
-}
-
 void TUnitReader::ReadIdent() {
   const TSigToken& T = FT.At(0);
   if (IsSym(FT.At(1), '=') && IsWord(FT.At(2), "class")) ReadClass(T);
-  if (IsTargetClass(T.Text)) {
+  if (FMode.CompletionRules().IsTargetClass(T.Text)) {
     // The first place in each section is all the uses check needs.
     if (std::none_of(FF.TargetClasses.begin(), FF.TargetClasses.end(), [&](const TNamedClass& C) {
           return C.Interface == FInterface && SameText(C.Name, T.Text);
@@ -289,7 +273,7 @@ void TUnitReader::ReadField(TTokenStream& B, size_t K, TClassDecl& D) const {
   const std::string_view Class = B.At(Q).Text;
   // A field of a class the conversion never touches cannot disagree with its form because of
   // the conversion; leaving it out keeps the facts of a large tree small.
-  if (Q + 1 == K && (IsTargetClass(Class) || IsSourceClass(FMode, Class) || IsFieldBase(Class)))
+  if (Q + 1 == K && IsClassOfInterest(FMode, Class))
     for (const std::string_view N : Names) D.Fields.Add(N, Class);
 }
 
@@ -297,11 +281,7 @@ void TUnitReader::ReadField(TTokenStream& B, size_t K, TClassDecl& D) const {
 
 bool IsClassOfInterest(const TComponentReplacer& Mode, std::string_view ClassName) {
   const TCompletionRules& R = Mode.CompletionRules();
-  if (IsSourceClass(Mode, ClassName)) return true;
-  for (const auto& [Class, Unit] : R.DeclaringUnits)
-    if (Class.size() == ClassName.size() && SameText(Class, ClassName)) return true;
-  return std::any_of(R.FieldClasses.begin(), R.FieldClasses.end(),
-                     [&](const auto& P) { return SameText(P.second, ClassName); });
+  return IsSourceClass(Mode, ClassName) || R.IsTargetClass(ClassName) || R.IsFieldBase(ClassName);
 }
 
 const char* KeywordText(TObjectKeyword Keyword) {
@@ -317,10 +297,7 @@ const char* KeywordText(TObjectKeyword Keyword) {
 
 bool IsSourceClass(const TComponentReplacer& Mode, std::string_view ClassName) {
   std::string New;
-  if (Mode.FindClass(ClassName, New)) return true;
-  const auto& Fields = Mode.CompletionRules().FieldClasses;
-  return std::any_of(Fields.begin(), Fields.end(),
-                     [&](const auto& P) { return SameText(P.first, ClassName); });
+  return Mode.FindClass(ClassName, New) || Mode.CompletionRules().IsFieldClass(ClassName);
 }
 
 TUnitFacts ReadUnitFacts(const std::string& FileName, std::string_view Text,

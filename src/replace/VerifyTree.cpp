@@ -76,14 +76,9 @@ void TVerifyTree::AddUnitFile(const std::string& FileName) {
 }
 
 void TVerifyTree::AddFormFile(const std::string& FileName) {
-  TRCData RC;
-  Encoding Enc{};
-  bool IsBinary = false;
-  std::string Text;
-  TComponentReplacer::ReadForm(ReadBytes(FileName), RC, Text, Enc, IsBinary, FileName);
-  const size_t Nul = Text.find('\0');
-  if (Nul != std::string::npos) Text.resize(Nul);
-  FVerifier.AddForm(FileName, Text);
+  TFormText Form;
+  TFormRewriter::ReadForm(ReadBytes(FileName), Form, FileName);
+  FVerifier.AddForm(FileName, Form.Text);
 }
 
 }  // namespace vkr

@@ -44,6 +44,15 @@ void TWorkLane::Post(std::size_t Bytes, std::function<void()> Job) {
   FChanged.notify_all();
 }
 
+void TWorkLane::PostText(std::string_view Text, std::function<void(std::string_view)> Job) {
+  if (!Queues(Text.size())) {
+    Drain();
+    Job(Text);
+    return;
+  }
+  Post(Text.size(), [Job = std::move(Job), Copy = std::string(Text)] { Job(Copy); });
+}
+
 void TWorkLane::Drain() {
   if (!FThreaded) return;
   std::unique_lock<std::mutex> Lock(FMutex);

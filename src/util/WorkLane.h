@@ -11,6 +11,8 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace vkr {
@@ -28,6 +30,9 @@ class TWorkLane {
   /// runs at once on the calling thread, after the jobs before it. Rethrows the error of an
   /// earlier job; after one, no further job runs.
   void Post(std::size_t Bytes, std::function<void()> Job);
+  /// Queues Job over a copy of Text. A text too large to queue is not copied: Job runs over it
+  /// at once on the calling thread, after the jobs before it.
+  void PostText(std::string_view Text, std::function<void(std::string_view)> Job);
   /// Waits until every job posted has run; rethrows the first error of one.
   void Drain();
   /// No job queued or running: a job posted now would start at once.
