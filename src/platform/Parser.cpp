@@ -23,6 +23,21 @@ inline unsigned char Fold(unsigned char c) {
   return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
 }
 
+// A hash of Text blind to ASCII letter case, as the keyword table compares.
+inline size_t FoldHash(std::string_view Text) {
+  uint32_t h = 2166136261u;
+  for (const char c : Text) h = (h ^ Fold(static_cast<unsigned char>(c))) * 16777619u;
+  return h;
+}
+
+inline bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 inline bool IsLineBreak(char c) {
   return c == '\r' || c == '\n';
 }
@@ -80,16 +95,35 @@ void TParser::InitParser() {
   keywordMin_ = SIZE_MAX;
   keywordMax_ = 0;
   keywordFirst_.reset();
+  keywordSlots_.clear();
   if (keywords_) {
+    size_t slots = 8;
+    while (slots < keywords_->Count() * 2) slots *= 2;
+    keywordSlots_.resize(slots);
     for (size_t i = 0; i < keywords_->Count(); ++i) {
       const std::string& key = keywords_->Key(i);
       if (key.empty()) continue;
       keywordMin_ = std::min(keywordMin_, key.size());
       keywordMax_ = std::max(keywordMax_, key.size());
       keywordFirst_.set(Fold(static_cast<unsigned char>(key[0])));
+      AddKeywordSlot(key, keywords_->Value(i));
     }
   }
   stale_ = false;
+}
+
+void TParser::AddKeywordSlot(const std::string& Key, int Code) {
+  // Of keys equal but for letter case the first in the table wins, as the table's own search
+  // finds it.
+  const size_t mask = keywordSlots_.size() - 1;
+  for (size_t h = FoldHash(Key) & mask;; h = (h + 1) & mask) {
+    auto& slot = keywordSlots_[h];
+    if (slot.first.empty()) {
+      slot = {Key, Code};
+      return;
+    }
+    if (SameFolded(slot.first, Key)) return;
+  }
 }
 
 bool TParser::IsBlank(unsigned char C) const {
@@ -245,8 +279,12 @@ int TParser::KeywordCode(std::string_view Ident) const {
   if (!keywords_ || Ident.size() < keywordMin_ || Ident.size() > keywordMax_ ||
       !keywordFirst_[Fold(static_cast<unsigned char>(Ident[0]))])
     return tkIdent;
-  int code;
-  return keywords_->Find(Ident, code) ? code : tkIdent;
+  const size_t mask = keywordSlots_.size() - 1;
+  for (size_t h = FoldHash(Ident) & mask;; h = (h + 1) & mask) {
+    const auto& slot = keywordSlots_[h];
+    if (slot.first.empty()) return tkIdent;
+    if (SameFolded(slot.first, Ident)) return slot.second;
+  }
 }
 
 int TParser::Scan() {

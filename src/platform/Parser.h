@@ -112,6 +112,7 @@ class TParser {
   size_t ScanComment(size_t Start, std::string_view Begin, std::string_view End) const;
   int ScanString(size_t Start, unsigned char Quote);
   int KeywordCode(std::string_view Ident) const;
+  void AddKeywordSlot(const std::string& Key, int Code);
 
   std::string owned_;      // the text when the parser holds its own copy
   std::string_view text_;  // the text tokenized: owned_ or the caller's
@@ -137,6 +138,9 @@ class TParser {
   std::vector<std::pair<std::string_view, int>> longSymbols_[256];
   size_t keywordMin_ = 0, keywordMax_ = 0;
   TCharSet keywordFirst_;
+  // The keywords by a hash blind to letter case (open addressing, a power of two of slots; an
+  // empty key is a free slot): an identifier is looked up without a search of the table.
+  std::vector<std::pair<std::string, int>> keywordSlots_;
 };
 
 }  // namespace vkr

@@ -14,17 +14,22 @@ namespace {
 std::size_t ClassBucket(std::string_view Name, std::size_t Buckets) {
   std::uint32_t H = 2166136261u;
   for (char C : Name) {
-    auto U = static_cast<unsigned char>(C);
-    if (U >= 'a' && U <= 'z') U = static_cast<unsigned char>(U - 32);
-    H = (H ^ U) * 16777619u;
+    const unsigned U = static_cast<unsigned char>(C);
+    // Upper-cased without a branch: this runs for every identifier of every unit and form.
+    H = (H ^ (U - (static_cast<unsigned>(U - 'a' < 26u) << 5))) * 16777619u;
   }
   return H % Buckets;
+}
+
+std::size_t LengthBit(std::string_view Name, std::size_t Bits) {
+  return std::min(Name.size(), Bits - 1);
 }
 
 }  // namespace
 
 void TClassMap::AddClass(const std::string& OldName, const std::string& NewName) {
   FBuckets.set(ClassBucket(OldName, FBuckets.size()));
+  FLengths.set(LengthBit(OldName, FLengths.size()));
   FNewClasses.push_back(NewName);
   int Index = static_cast<int>(FNewClasses.size()) - 1;
   auto Pos = std::lower_bound(FOldClasses.begin(), FOldClasses.end(), OldName,
@@ -37,8 +42,9 @@ void TClassMap::AddClass(const std::string& OldName, const std::string& NewName)
 }
 
 bool TClassMap::FindClass(std::string_view Name, std::string& NewName) const {
-  // Every identifier of a unit is looked up; most are no class of the map, and an empty
-  // bucket says so without the search.
+  // Every identifier of a unit is looked up; most are no class of the map, and a length no
+  // old name has or an empty bucket says so without the search.
+  if (!FLengths.test(LengthBit(Name, FLengths.size()))) return false;
   if (!FBuckets.test(ClassBucket(Name, FBuckets.size()))) return false;
   auto Pos = std::lower_bound(
       FOldClasses.begin(), FOldClasses.end(), Name,

@@ -35,6 +35,8 @@ class TClassMap {
   /// The buckets (by a hash blind to letter case) that hold an old class name; a name in an
   /// empty bucket is no old class name.
   std::bitset<1024> FBuckets;
+  /// The lengths of the old class names (the last bit: that length or longer).
+  std::bitset<64> FLengths;
 };
 
 }  // namespace vkr

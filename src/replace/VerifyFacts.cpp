@@ -1,9 +1,9 @@
 #include "replace/VerifyFacts.h"
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "parsing/PasParser.h"
 #include "replace/Replacer.h"
@@ -51,10 +51,10 @@ bool IsVisibilityWord(std::string_view W) {
 class TTokenStream {
  public:
   explicit TTokenStream(TPasParser& Parser, int Line = 1) : FParser(Parser), FLine(Line) {}
-  // The token K places ahead; the end token past the end.
-  const TSigToken& At(size_t K) {
-    while (FBuf.size() <= K) Fill();
-    return FBuf[K];
+  // The token K places ahead; the end token past the end. A copy: the buffer may grow.
+  TSigToken At(size_t K) {
+    if (K >= FCount) FillTo(K);
+    return FRing[(FHead + K) & (FRing.size() - 1)];
   }
   // The token taken K places back (1: the last, 2: the one before); an end token before the
   // first.
@@ -63,11 +63,12 @@ class TTokenStream {
   bool AtStart() const { return !FTakenAny; }
   void Pop(size_t N = 1) {
     if (N == 0) return;
-    At(N - 1);
+    if (N > FCount) FillTo(N - 1);
     for (size_t I = 0; I < N; ++I) {
       FTaken[1] = FTaken[0];
-      FTaken[0] = FBuf.front();
-      FBuf.pop_front();
+      FTaken[0] = FRing[FHead];
+      FHead = (FHead + 1) & (FRing.size() - 1);
+      --FCount;
     }
     FTakenAny = true;
   }
@@ -75,7 +76,16 @@ class TTokenStream {
   std::function<void(std::string_view)> OnComment;
 
  private:
-  void Fill() {
+  // Kept out of line: At and Pop are called for every token and mostly find it read already.
+  [[gnu::noinline]] void FillTo(size_t K) {
+    while (FCount <= K) {
+      if (FCount == FRing.size()) Grow();
+      FRing[(FHead + FCount) & (FRing.size() - 1)] = Next();
+      ++FCount;
+    }
+  }
+
+  TSigToken Next() {
     for (;;) {
       const int Code = FParser.GetNext();
       const std::string_view Tok = FParser.Token();
@@ -84,15 +94,22 @@ class TTokenStream {
       if (Code == tkBlank || Code == tkComment)
         FLine += static_cast<int>(std::count(Tok.begin(), Tok.end(), '\n'));
       if (Code == tkComment && OnComment) OnComment(Tok);
-      if (Code != tkBlank && Code != tkComment) {
-        FBuf.push_back({Code, Tok, Line});
-        return;
-      }
+      if (Code != tkBlank && Code != tkComment) return {Code, Tok, Line};
     }
   }
 
+  // Doubles the ring (a field declaration may be read far ahead), keeping the order.
+  void Grow() {
+    std::vector<TSigToken> Wider(FRing.size() * 2);
+    for (size_t I = 0; I < FCount; ++I) Wider[I] = FRing[(FHead + I) & (FRing.size() - 1)];
+    FRing = std::move(Wider);
+    FHead = 0;
+  }
+
   TPasParser& FParser;
-  std::deque<TSigToken> FBuf;  // a deque: At's references stay valid as it grows
+  std::vector<TSigToken> FRing = std::vector<TSigToken>(16);  // a power of two of slots
+  size_t FHead = 0;                                           // the slot of At(0)
+  size_t FCount = 0;                                          // tokens read ahead
   TSigToken FTaken[2];
   bool FTakenAny = false;
   int FLine;
