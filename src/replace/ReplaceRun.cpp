@@ -291,6 +291,7 @@ void TReplaceRun::ReadTree(const std::string& Entry, TFormText& Form, bool Kept,
   FLearning.Post(Kept ? 0 : View.size(), [Entry, Text, View, IsMapped, &Tree, &Read] {
     Read = TFormAncestry::ReadForm(Entry, View, IsMapped, Tree);
   });
+  FLearning.Start();  // it is read while this thread loads the next form
 }
 
 void TReplaceRun::RewriteForms(const std::string& T) {
@@ -347,6 +348,7 @@ std::shared_ptr<TReplaceRun::TReadAhead> TReplaceRun::ReadAhead(const std::strin
       Ahead->Error = std::current_exception();
     }
   });
+  FLearning.Start();  // it is decoded while this thread rewrites the form before it
   return Ahead;
 }
 

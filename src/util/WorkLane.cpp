@@ -1,6 +1,17 @@
 #include "util/WorkLane.h"
 
+#include <algorithm>
+
 namespace vkr {
+
+namespace {
+
+// A sleeping lane is woken once a batch has gathered, not for every job: each wake-up costs
+// a switch of threads, and most jobs (a small unit's facts, its sum) cost less than that.
+constexpr std::size_t kWakeJobs = 16;
+constexpr std::size_t kWakeBytes = 512 * 1024;
+
+}  // namespace
 
 TWorkLane::TWorkLane(std::size_t Budget, bool Threaded) : FBudget(Budget), FThreaded(Threaded) {
   if (FThreaded) FThread = std::thread([this] { Work(); });
@@ -36,12 +47,16 @@ void TWorkLane::Post(std::size_t Bytes, std::function<void()> Job) {
     Job();
     return;
   }
-  FChanged.wait(Lock, [&] { return FQueuedBytes + Bytes <= FBudget || FError; });
+  if (FQueuedBytes + Bytes > FBudget) {
+    FChanged.notify_all();  // the jobs queued must run for this one to fit
+    FChanged.wait(Lock, [&] { return FQueuedBytes + Bytes <= FBudget || FError; });
+  }
   RethrowError(Lock);
   FQueuedBytes += Bytes;
   FJobs.push_back({Bytes, std::move(Job)});
+  const bool Wake = FJobs.size() >= kWakeJobs || FQueuedBytes >= std::min(kWakeBytes, FBudget / 4);
   Lock.unlock();
-  FChanged.notify_all();
+  if (Wake) FChanged.notify_all();
 }
 
 void TWorkLane::PostText(std::string_view Text, std::function<void(std::string_view)> Job) {
@@ -51,6 +66,10 @@ void TWorkLane::PostText(std::string_view Text, std::function<void(std::string_v
     return;
   }
   Post(Text.size(), [Job = std::move(Job), Copy = std::string(Text)] { Job(Copy); });
+}
+
+void TWorkLane::Start() {
+  if (FThreaded) FChanged.notify_all();
 }
 
 void TWorkLane::Drain() {
@@ -63,10 +82,13 @@ void TWorkLane::Drain() {
 bool TWorkLane::Idle() {
   if (!FThreaded) return true;
   std::lock_guard<std::mutex> Lock(FMutex);
-  return FJobs.empty() && !FBusy;
+  if (FJobs.empty()) return !FBusy;
+  if (!FBusy) FChanged.notify_all();  // a batch still gathering: start it
+  return false;
 }
 
 void TWorkLane::WaitIdle(std::unique_lock<std::mutex>& Lock) {
+  if (!FJobs.empty()) FChanged.notify_all();  // a batch still gathering: start it
   FChanged.wait(Lock, [&] { return (FJobs.empty() && !FBusy) || FError; });
 }
 

@@ -2,8 +2,9 @@
 // A second thread for work that only computes: jobs are run one at a time, in the order they
 // were posted, beside the thread that posts them. The bytes a job holds (texts copied for it)
 // are counted, and Post waits while the jobs queued hold more than the budget, so that a fast
-// producer cannot pile up a project's texts in memory. On a machine with one core, or when
-// made without a thread, jobs run inside Post.
+// producer cannot pile up a project's texts in memory. A sleeping lane is woken when a batch of
+// jobs has gathered or when its caller waits for it (Drain, Idle, a full budget). On a machine
+// with one core, or when made without a thread, jobs run inside Post.
 
 #include <condition_variable>
 #include <cstddef>
@@ -33,6 +34,9 @@ class TWorkLane {
   /// Queues Job over a copy of Text. A text too large to queue is not copied: Job runs over it
   /// at once on the calling thread, after the jobs before it.
   void PostText(std::string_view Text, std::function<void(std::string_view)> Job);
+  /// Starts the jobs queued without waiting for a batch to gather: for a job whose result is
+  /// wanted soon.
+  void Start();
   /// Waits until every job posted has run; rethrows the first error of one.
   void Drain();
   /// No job queued or running: a job posted now would start at once.

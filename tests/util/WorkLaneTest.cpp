@@ -60,6 +60,24 @@ TEST(WorkLaneTest, KeepsTheQueuedBytesWithinTheBudget) {
 }
 
 // A failed job stops the lane: the jobs after it do not run, and the error reaches the poster at
+// A lone job waits for a batch to gather, but Start and Idle set it going without a Drain.
+TEST(WorkLaneTest, StartAndIdleSetALoneJobGoing) {
+  for (bool ByStart : {true, false}) {
+    TWorkLane Lane(1 << 20, true);
+    Lane.Post(1, [] {});
+    Lane.Drain();  // the lane has run a job and gone to sleep
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<bool> Ran{false};
+    Lane.Post(1, [&] { Ran = true; });
+    if (ByStart) Lane.Start();
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(ByStart ? Ran.load() : Lane.Idle()) && std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(Ran) << (ByStart ? "Start" : "Idle");
+    Lane.Drain();
+  }
+}
+
 // its next Post or Drain, once.
 TEST(WorkLaneTest, HandsAJobsErrorToThePoster) {
   TWorkLane Lane(1000, true);
