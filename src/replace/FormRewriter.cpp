@@ -88,7 +88,8 @@ void TFormRewriter::ReadForm(std::string&& Bytes, TRCData& RC, std::string& Text
 }
 
 TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::string& OutName,
-                                       const TRCData& RC, bool IsBinary, Encoding Enc) {
+                                       const TRCData& RC, bool IsBinary, Encoding Enc,
+                                       std::string* Release) {
   FOut.reserve(Text.size() * 2 + 256);  // as in TUnitRewriter::Rewrite
   if (FReport) FReport->FormFile(IsBinary);
   TPasParser parser(TTextView{Text});
@@ -104,6 +105,7 @@ TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::strin
   outcome.Warnings = std::move(FWarnings);
   outcome.ManualWork = std::move(FManualWork);
   if (FChanges > 0) {
+    if (Release) std::string().swap(*Release);  // a huge form is not held twice beside its output
     outcome.Changed = true;
     TBinaryOutputs* later = FOwner.BinaryOutputs();
     if (later) later->Settle();  // outputs are written in list order: a form may come twice

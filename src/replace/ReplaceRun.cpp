@@ -453,7 +453,7 @@ void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& Ou
   } else {
     TFormText Form;
     TFormRewriter::ReadForm(std::move(Bytes), Form, FileName);
-    FR.RewriteForm(Form.Text, OutName, Form.RC, Form.IsBinary, Form.Enc);
+    FR.RewriteForm(std::move(Form.Text), OutName, Form.RC, Form.IsBinary, Form.Enc);
   }
 }
 

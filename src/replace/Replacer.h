@@ -168,6 +168,9 @@ class TComponentReplacer {
   /// Enc) only when something changed, logs the count and counts the file in ChangedFiles.
   void RewriteForm(const std::string& Text, const std::string& OutName, const TRCData& RC,
                    bool IsBinary, Encoding Enc);
+  /// RewriteForm over a text the caller gives up: freed before the output is written.
+  void RewriteForm(std::string&& Text, const std::string& OutName, const TRCData& RC, bool IsBinary,
+                   Encoding Enc);
   /// Records in Databases(), for every TDatabase object of the form file FileName, its
   /// DatabaseName value = Root.Object. Raises EFOpenError when the file cannot be read.
   void ScanDatabases(const std::string& FileName);
@@ -299,6 +302,8 @@ class TComponentReplacer {
   friend class TReplaceRun;
   // Logs the manual work of the last rewriting and keeps it in the result.
   void NoteManualWork();
+  // Takes in what the last form rewriting found: warnings, manual work, a changed file.
+  void NoteFormRewrite();
 
   TClassMap FClassMap;
   // The work list: full file names, units first, form files appended as found.
