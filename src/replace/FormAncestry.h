@@ -4,6 +4,7 @@
 // object trees), so that the rewriting of a descendant form can tell whether the ancestor's
 // object behind an `inherited` object is converted in the same run.
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -50,15 +51,43 @@ class TFormAncestry {
   void LearnUnit(std::string_view Text);
   /// An object of a form's tree.
   struct TObjectInfo {
-    std::string Keyword;  ///< lower case
-    std::string Type;
+    std::string_view Keyword;  ///< lower case
+    std::string_view Type;
+  };
+  /// The objects of a form's tree by key, kept compactly, since a huge form has millions: the
+  /// keys in one buffer, the class names once each, an open-addressed table of entry numbers.
+  class TObjectTable {
+   public:
+    /// Adds the object at Key unless one is there already.
+    void Add(std::string_view Key, std::string_view Keyword, std::string_view Type);
+    /// The object at Key, or false.
+    bool Find(std::string_view Key, TObjectInfo& Info) const;
+    /// Number of objects.
+    size_t Size() const { return FEntries.size(); }
+
+   private:
+    struct TEntry {
+      size_t Key;          // offset in FKeys
+      std::uint32_t Size;  // of the key
+      std::uint32_t Kind;  // class number << 2 | keyword number
+    };
+    std::string_view KeyOf(const TEntry& E) const { return {FKeys.data() + E.Key, E.Size}; }
+    // The slot of Key: where it is, or the empty one where it would go.
+    size_t SlotOf(std::string_view Key) const;
+    void Grow();
+
+    std::string FKeys;
+    std::vector<TEntry> FEntries;
+    std::vector<std::uint32_t> FSlots;  // entry number + 1; 0 for an empty slot
+    std::vector<std::string> FTypes;
+    std::unordered_map<std::string, std::uint32_t> FTypeNumbers;
   };
   /// The object tree of one form file.
   struct TFormInfo {
     std::string FileName;
     TFormHeader Root;
     /// Key: the upper-cased names from below the root to the object, joined by ".".
-    std::unordered_map<std::string, TObjectInfo> Objects;
+    TObjectTable Objects;
   };
 
   /// Learns the object tree of the form file FileName from its text (a binary form's as text):
