@@ -141,5 +141,27 @@ TEST(FormAncestry, ChainsFramesAndWhatStopsThem) {
   }
 }
 
+TEST(FormAncestry, LargeTreesKeepEveryObjectAndTheFirstOfEachName) {
+  // Enough objects for the table to grow many times, a name given twice (the first counts),
+  // and an unnamed object, whose key is its parent's path as before.
+  TFormAncestry A;
+  A.LearnUnit("type TfrmChild = class(TfrmBase) end;");
+  std::string Base = "object frmBase: TfrmBase\r\n";
+  for (int I = 0; I < 5000; ++I) Base += "  object Q" + std::to_string(I) + ": TQuery\r\n  end\r\n";
+  Base += "  inline Q7: TFrame1\r\n  end\r\n  object TQuery\r\n  end\r\nend\r\n";
+  Learn(A, "/a/Base.dfm", std::string(Base));  // a copy, gone before the questions
+  for (int I : {0, 7, 2048, 4999}) {
+    const std::string Name = "q" + std::to_string(I);
+    SCOPED_TRACE(Name);
+    const TAncestorAnswer R = ResolveChain(A, "TfrmChild", {{"inherited", Name, "TQuery"}});
+    EXPECT_EQ(R.Kind, TAncestorKind::Converted);
+    EXPECT_EQ(R.AncestorForm, "/a/Base.dfm");
+  }
+  EXPECT_EQ(ResolveChain(A, "TfrmChild", {{"inherited", "Q5000", "TQuery"}}).Kind,
+            TAncestorKind::NotConverted);
+  EXPECT_EQ(ResolveChain(A, "TfrmChild", {{"inherited", "", "TQuery"}}).Kind,
+            TAncestorKind::Converted);
+}
+
 }  // namespace
 }  // namespace vkr
