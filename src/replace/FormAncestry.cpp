@@ -17,7 +17,9 @@ constexpr int kMaxHops = 64;
 class TTokens {
  public:
   // Reads the caller's text in place: a huge form is not copied to learn its tree.
-  explicit TTokens(std::string_view Text) : FParser(TTextView{Text}) {}
+  // Inline, when given, gets the first two identifiers after each INLINE keyword.
+  explicit TTokens(std::string_view Text, std::vector<std::string>* Inline = nullptr)
+      : FParser(TTextView{Text}), FInline(Inline) {}
   int Next() {
     if (FBack) {
       FBack = false;
@@ -26,6 +28,12 @@ class TTokens {
     do FCode = FParser.GetNext();
     while (FCode == tkBlank || FCode == tkComment);
     FText = FParser.Token();
+    if (FCode == kwInline) {
+      FInlineIdents = 2;
+    } else if (FCode == tkIdent && FInlineIdents > 0) {
+      --FInlineIdents;
+      if (FInline) FInline->push_back(UpperCase(FText));
+    }
     return FCode;
   }
   void PutBack() { FBack = true; }
@@ -37,6 +45,8 @@ class TTokens {
   int FCode = tkEnd;
   std::string_view FText;
   bool FBack = false;
+  std::vector<std::string>* FInline;
+  int FInlineIdents = 0;
 };
 
 // Reads an object header after its keyword: "Name: Type", or "Type" alone.
@@ -173,7 +183,7 @@ void TFormAncestry::AddForm(TFormInfo&& F) {
 bool TFormAncestry::ReadForm(const std::string& FileName, std::string_view Text,
                              const TIsMapped& IsMapped, TFormInfo& F) {
   F.FileName = FileName;
-  TTokens T(Text);
+  TTokens T(Text, &F.InlineNames);
   std::vector<std::string> Path;  // names of the open objects below the root
   std::vector<bool> Open;         // per open block: it put a name on Path
   bool RootSeen = false;
@@ -199,6 +209,17 @@ bool TFormAncestry::ReadForm(const std::string& FileName, std::string_view Text,
     }
   }
   return RootSeen;
+}
+
+void TFormAncestry::DropUnreachable() {
+  // A lookup goes to the forms of an ancestor class a unit declares, or of the class of an
+  // inline frame: of the rewritten form (its headers, which the inline names cover) or of a
+  // form looked into (its objects, read from the same headers).
+  std::unordered_set<std::string> Reached;
+  for (const auto& [Class, Ancestor] : FAncestors) Reached.insert(UpperCase(Ancestor));
+  for (const TFormInfo& F : FForms) Reached.insert(F.InlineNames.begin(), F.InlineNames.end());
+  for (TFormInfo& F : FForms)
+    if (!Reached.count(UpperCase(F.Root.Type))) F.Objects = TObjectTable();
 }
 
 TFormAncestry::TScope TFormAncestry::NextScope(std::span<const TFormHeader> Chain) const {

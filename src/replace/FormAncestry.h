@@ -88,6 +88,9 @@ class TFormAncestry {
     TFormHeader Root;
     /// Key: the upper-cased names from below the root to the object, joined by ".".
     TObjectTable Objects;
+    /// Upper-cased, the first two identifiers after each INLINE keyword of the text: every
+    /// class an inline frame of the form may name, however its header is written.
+    std::vector<std::string> InlineNames;
   };
 
   /// Learns the object tree of the form file FileName from its text (a binary form's as text):
@@ -101,6 +104,10 @@ class TFormAncestry {
   void AddForm(TFormInfo&& Form);
   /// Whether anything was learnt about forms (without forms no ancestor can be found).
   bool Empty() const { return FForms.empty(); }
+  /// Forgets the objects of the forms no Resolve can look into, once every unit and form of
+  /// the run is learnt: those whose root class is no unit's ancestor class and no inline
+  /// frame's class. Only forms are looked into by their root class, so answers stay the same.
+  void DropUnreachable();
   /// Resolves the inherited object at the end of Chain (Chain[0] the form's root, then the
   /// objects enclosing it, then the object itself) to its ancestor's object, following chains
   /// of descendant forms and inline frames.

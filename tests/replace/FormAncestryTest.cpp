@@ -58,7 +58,7 @@ TEST(FormAncestry, ChainsFramesAndWhatStopsThem) {
       "type TfrmChild = class(TfrmBase) end; TfrmGrand = class(TfrmChild) end;\r\n"
       "TLost = class(TMissing) end; TDupChild = class(TDup) end;\r\n"
       "TCycA = class(TCycB) end; TCycB = class(TCycA) end;\r\n"
-      "TConf = class(TfrmBase) end;");
+      "TConf = class(TfrmBase) end; TLower = class(tfrmbase) end;");
   A.LearnUnit("type TConf = class(TOther) end;");
   Learn(A, "/a/Base.dfm",
         "object frmBase: TfrmBase\r\n"
@@ -126,18 +126,23 @@ TEST(FormAncestry, ChainsFramesAndWhatStopsThem) {
        "TfrmChild",
        "/a/Child.dfm"},
       {"TCycA", {Q}, TAncestorKind::NotConverted, "TCycB", "/a/CycB.dfm"},
+      {"TLower", {Q}, TAncestorKind::Converted, "tfrmbase", "/a/Base.dfm"},
       // the ancestor is not to be found in this run
       {"TLost", {Q}, TAncestorKind::NoForm, "TMissing", ""},
       {"TDupChild", {Q}, TAncestorKind::Ambiguous, "TDup", ""},
       {"TNobody", {Q}, TAncestorKind::Undeclared, "TNobody", ""},
       {"TConf", {Q}, TAncestorKind::Undeclared, "TConf", ""},
   };
-  for (const auto& C : Cases) {
-    SCOPED_TRACE(std::string(C.Root) + " " + C.Objects.back().Name);
-    const TAncestorAnswer R = ResolveChain(A, C.Root, C.Objects);
-    EXPECT_EQ(R.Kind, C.Kind);
-    EXPECT_EQ(R.AncestorClass, C.AncestorClass);
-    EXPECT_EQ(R.AncestorForm, C.AncestorForm);
+  // The same answers once the trees no lookup reaches are dropped.
+  for (const bool Dropped : {false, true}) {
+    if (Dropped) A.DropUnreachable();
+    for (const auto& C : Cases) {
+      SCOPED_TRACE(std::string(C.Root) + " " + C.Objects.back().Name + (Dropped ? " dropped" : ""));
+      const TAncestorAnswer R = ResolveChain(A, C.Root, C.Objects);
+      EXPECT_EQ(R.Kind, C.Kind);
+      EXPECT_EQ(R.AncestorClass, C.AncestorClass);
+      EXPECT_EQ(R.AncestorForm, C.AncestorForm);
+    }
   }
 }
 
