@@ -95,7 +95,13 @@ TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::strin
   TPasParser parser(TTextView{Text});
   Walk(parser, Text);
 
-  FOwner.NoteRewritten(FOwner.CurrentFile(), true, Text,
+  std::string_view Before = Text;
+  if (Release && FChanges > 0 && !FOwner.SinksReadBefore()) {
+    // Given up before the sinks read the output: a huge form's facts are not read beside both.
+    std::string().swap(*Release);
+    Before = {};
+  }
+  FOwner.NoteRewritten(FOwner.CurrentFile(), true, Before,
                        FChanges > 0 ? std::string_view(FOut) : std::string_view(Text));
   TLogWriter& log = FOwner.Log();
   log.WriteLine(ChangesEntry(FChanges));

@@ -4,6 +4,7 @@
 // each: the class map (ClassMap.h), the unit and form rewriters (UnitRewriter.h,
 // FormRewriter.h), the backup store (BackupStore.h) and the run (ReplaceRun.h).
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -262,6 +263,11 @@ class TComponentReplacer {
   void NoteRewritten(const std::string& FileName, bool IsForm, std::string_view Before,
                      std::string_view After) {
     for (TRewriteSink* S : FSinks) S->Rewritten(FileName, IsForm, Before, After);
+  }
+  /// Whether a sink reads the text before a rewriting (TRewriteSink::ReadsBefore).
+  bool SinksReadBefore() const {
+    return std::any_of(FSinks.begin(), FSinks.end(),
+                       [](const TRewriteSink* S) { return S->ReadsBefore(); });
   }
   /// The work-list file being rewritten (empty outside a rewriting of the run).
   const std::string& CurrentFile() const { return FCurrentFile; }

@@ -217,6 +217,34 @@ TEST_F(FormRewriting, ATextGivenUpGivesTheSameOutputAndLog) {
   }
 }
 
+TEST_F(FormRewriting, SinksThatNeedNoBeforeLetAGivenUpTextGoFirst) {
+  // What each sink saw: the text before (empty once given up) and after.
+  struct TSeen : TRewriteSink {
+    bool Before = true;
+    std::vector<std::pair<std::string, std::string>> Seen;
+    void Rewritten(const std::string&, bool, std::string_view B, std::string_view A) override {
+      Seen.emplace_back(B, A);
+    }
+    bool ReadsBefore() const override { return Before; }
+  };
+  const std::string bytes = Fixture("query.txt");
+  const std::optional<std::string> out = Rewrite(bytes);
+  ASSERT_TRUE(out);
+  TSeen reads, ignores;
+  ignores.Before = false;
+  replacer_.AddRewriteSink(&ignores);
+  Rewrite(bytes, true);
+  replacer_.AddRewriteSink(&reads);
+  Rewrite(bytes, true);
+  replacer_.RemoveRewriteSink(&reads);
+  replacer_.RemoveRewriteSink(&ignores);
+  ASSERT_EQ(ignores.Seen.size(), 2u);
+  ASSERT_EQ(reads.Seen.size(), 1u);
+  EXPECT_EQ(ignores.Seen[0], std::pair(std::string(), *out));
+  EXPECT_EQ(reads.Seen[0], std::pair(bytes, *out)) << "one sink reads it: every sink gets it";
+  EXPECT_EQ(ignores.Seen[1], reads.Seen[0]);
+}
+
 TEST_F(FormRewriting, BinaryFormTextIsReadByTheFormGrammar) {
   // Long strings split with " +", lists, collections, floats and sets as the streaming writes
   // them: the object converts (no warning) and its SQL comes through unchanged.
