@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/BinaryStream.h"
 #include "platform/Exception.h"
@@ -60,7 +62,9 @@ ExitCode RunDfmToBinary(const TDfmOptions& opts) {
     std::string text = ReadWholeFile(opts.Input);
     if (IsBinaryForm(text)) throw Exception(opts.Input + ": already a binary form file");
     std::string stream = ObjectTextToBinary(text, opts.Input);
-    WriteWholeFile(opts.Output, WriteFormResource(ResourceNameOfStream(stream), stream));
+    std::string().swap(text);
+    const std::string name = ResourceNameOfStream(stream);
+    WriteWholeFile(opts.Output, WriteFormResource(name, std::move(stream)));
     return ExitCode::Ok;
   });
 }

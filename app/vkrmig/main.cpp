@@ -11,6 +11,7 @@
 #include "RestoreCommand.h"
 #include "ScanCommand.h"
 #include "VerifyCommand.h"
+#include "platform/ProcessMemory.h"
 
 #ifdef _WIN32
 #include <vector>
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     argv = ArgPtrs.data();
   }
 #endif
+  vkr::ReturnLargeFreedBlocks();
   CLI::App app{"vkrmig - migrates Pascal applications to the Velkora data-access components",
                "vkrmig"};
   app.set_version_flag("--version", std::string("vkrmig ") + VKRMIG_VERSION);

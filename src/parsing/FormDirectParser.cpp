@@ -9,9 +9,11 @@ namespace vkr {
 namespace {
 
 // Bounds of the remembered results per rule: 2^kMinMemoShift slots at least, and no more than
-// 2^kMaxMemoShift (positions further apart then share slots, which only costs re-parses).
+// 2^kMaxMemoShift (positions further apart then share slots, which only costs re-parses). A
+// parse spans one object, rarely 64 KB, while the table is sized by the whole text: the upper
+// bound keeps it to 3 MB on a huge form, held beside the form's texts.
 constexpr int kMinMemoShift = 6;
-constexpr int kMaxMemoShift = 18;
+constexpr int kMaxMemoShift = 16;
 
 }  // namespace
 

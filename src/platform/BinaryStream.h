@@ -86,6 +86,8 @@ class TBinaryWriter {
   const std::string& Data() const { return data_; }
   /// Moves the bytes out.
   std::string Take() { return std::move(data_); }
+  /// Makes room for `bytes` in all, so that a stream of about that size is not copied as it grows.
+  void Reserve(std::size_t bytes) { data_.reserve(bytes); }
   void WriteByte(std::uint8_t b) { data_.push_back(static_cast<char>(b)); }
   void WriteType(TValueType t) { WriteByte(static_cast<std::uint8_t>(t)); }
   void WriteU16(std::uint16_t v);

@@ -25,16 +25,30 @@ TFormResourceHeader ReadFormResourceHeader(std::string_view file, const std::str
   return h;
 }
 
-std::string WriteFormResource(std::string_view name, std::string_view stream) {
-  if (stream.size() > UINT32_MAX) throw EStreamError("component stream too large for a form file");
+namespace {
+
+std::string ResourceHeader(std::string_view name, std::size_t streamSize) {
+  if (streamSize > UINT32_MAX) throw EStreamError("component stream too large for a form file");
   TBinaryWriter w;
   w.WriteBytes(std::string_view("\xFF\x0A\x00", 3));
   w.WriteBytes(name);
   w.WriteByte(0);
   w.WriteU16(0x1030);
-  w.WriteU32(static_cast<std::uint32_t>(stream.size()));
-  w.WriteBytes(stream);
+  w.WriteU32(static_cast<std::uint32_t>(streamSize));
   return w.Take();
+}
+
+}  // namespace
+
+std::string WriteFormResource(std::string_view name, std::string_view stream) {
+  std::string file = ResourceHeader(name, stream.size());
+  file.append(stream);
+  return file;
+}
+
+std::string WriteFormResource(std::string_view name, std::string&& stream) {
+  stream.insert(0, ResourceHeader(name, stream.size()));
+  return std::move(stream);
 }
 
 std::string ResourceNameOfStream(std::string_view stream) {

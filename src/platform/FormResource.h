@@ -21,6 +21,8 @@ TFormResourceHeader ReadFormResourceHeader(std::string_view file, const std::str
 /// A binary form file: the header with `name`, memory flags 30 10 and the size of `stream`, then
 /// `stream`.
 std::string WriteFormResource(std::string_view name, std::string_view stream);
+/// The same file made in `stream`'s own buffer: no copy of a stream with room for the header.
+std::string WriteFormResource(std::string_view name, std::string&& stream);
 /// The resource name the IDE gives a form: the root object's class name in upper case, read from
 /// a component stream (empty when the stream is too short to hold one).
 std::string ResourceNameOfStream(std::string_view stream);

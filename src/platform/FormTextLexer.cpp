@@ -76,16 +76,17 @@ TFormTextLexer::TFormTextLexer(std::string_view text, std::string fileName)
       i += static_cast<std::size_t>(extra) + 1;
     }
   } else {
-    units_.assign(reinterpret_cast<const unsigned char*>(text.data()),
-                  reinterpret_cast<const unsigned char*>(text.data()) + text.size());
+    bytes_ = text.data();
+    size_ = text.size();
+    return;
   }
+  size_ = units_.size();
 }
 
 void TFormTextLexer::SkipBlanks() {
   std::size_t p = pos_;
-  const std::size_t size = units_.size();
-  while (p < size && IsBlank(units_[p])) {
-    if (units_[p] == '\n') {
+  while (p < size_ && IsBlank(At(p))) {
+    if (At(p) == '\n') {
       ++line_;
       lineStart_ = p + 1;
     }
@@ -138,11 +139,9 @@ TFormToken TFormTextLexer::Next() {
     t.Kind = TFormTokenKind::Ident;
     // A name holds no line feed: the position moves without counting lines.
     std::size_t end = pos_;
-    while (end < units_.size() &&
-           (IsLetter(units_[end]) || IsDigit(units_[end]) || units_[end] == '.'))
-      ++end;
+    while (end < size_ && (IsLetter(At(end)) || IsDigit(At(end)) || At(end) == '.')) ++end;
     t.Text.reserve(end - pos_);
-    for (std::size_t i = pos_; i < end; ++i) t.Text.push_back(static_cast<char>(units_[i]));
+    for (std::size_t i = pos_; i < end; ++i) t.Text.push_back(static_cast<char>(At(i)));
     pos_ = end;
     if (t.Text.back() == '.') FailHere("a letter after '.'", CharName(Cur()));
   } else if (IsDigit(c) || c == '$') {
@@ -230,13 +229,17 @@ void TFormTextLexer::ReadString(TFormToken& t) {
       for (;;) {
         // The characters up to the next quote or line end, at once (none is a line feed).
         std::size_t end = pos_;
-        while (end < units_.size() && units_[end] != '\'' && units_[end] != '\r' &&
-               units_[end] != '\n') {
-          if (units_[end] >= 128) hasHighRaw = true;
+        while (end < size_ && At(end) != '\'' && At(end) != '\r' && At(end) != '\n') {
+          if (At(end) >= 128) hasHighRaw = true;
           ++end;
         }
-        t.Units.insert(t.Units.end(), units_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                       units_.begin() + static_cast<std::ptrdiff_t>(end));
+        if (bytes_) {
+          const auto* from = reinterpret_cast<const unsigned char*>(bytes_);
+          t.Units.insert(t.Units.end(), from + pos_, from + end);
+        } else {
+          t.Units.insert(t.Units.end(), units_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                         units_.begin() + static_cast<std::ptrdiff_t>(end));
+        }
         pos_ = end;
         if (AtEnd() || Cur() == '\r' || Cur() == '\n')
           FailHere("the closing quote of the string",

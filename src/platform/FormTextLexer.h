@@ -25,7 +25,8 @@ struct TFormToken {
 /// makes the string wide. Without a mark the text is taken as ANSI bytes, kept as they are.
 class TFormTextLexer {
  public:
-  /// Decodes `text`; raises EStreamError for malformed UTF-8 or UTF-16 after a mark.
+  /// Decodes `text`, which must outlive the lexer (ANSI text is read in place); raises
+  /// EStreamError for malformed UTF-8 or UTF-16 after a mark.
   TFormTextLexer(std::string_view text, std::string fileName);
 
   /// The next token; raises EStreamError for text that is no token.
@@ -41,8 +42,12 @@ class TFormTextLexer {
   static std::string Describe(const TFormToken& t);
 
  private:
-  std::uint32_t Cur() const { return pos_ < units_.size() ? units_[pos_] : 0xFFFFFFFFu; }
-  bool AtEnd() const { return pos_ >= units_.size(); }
+  // The character at I (< size_).
+  std::uint32_t At(std::size_t i) const {
+    return bytes_ ? static_cast<unsigned char>(bytes_[i]) : units_[i];
+  }
+  std::uint32_t Cur() const { return pos_ < size_ ? At(pos_) : 0xFFFFFFFFu; }
+  bool AtEnd() const { return pos_ >= size_; }
   // Steps over the current character (lines are counted at line feeds).
   void Advance() {
     if (Cur() == '\n') {
@@ -57,8 +62,11 @@ class TFormTextLexer {
   void ReadNumber(TFormToken& t);
   void ReadString(TFormToken& t);
 
-  // UTF-16 units or ANSI bytes: the text of a huge form costs two bytes a character, not four.
+  // ANSI bytes are read where they stand (bytes_); a text with a mark is decoded into UTF-16
+  // units (two bytes a character, not four).
+  const char* bytes_ = nullptr;
   std::vector<std::uint16_t> units_;
+  std::size_t size_ = 0;
   bool unicode_ = false;
   std::string fileName_;
   std::size_t pos_ = 0;

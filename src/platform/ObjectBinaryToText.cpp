@@ -38,7 +38,11 @@ using ByteUnits = std::basic_string_view<unsigned char>;
 class TBinaryToText {
  public:
   TBinaryToText(std::string_view stream, const std::string& fileName, std::uint64_t baseOffset)
-      : r_(stream, fileName, baseOffset) {}
+      : r_(stream, fileName, baseOffset) {
+    // Most forms' text is about one and a half times their stream: one buffer for it, rather
+    // than a copy each time a growing one doubles. Pages not written cost nothing.
+    out_.reserve(stream.size() * 2 + 4096);
+  }
 
   std::string Run() {
     std::size_t at = r_.Pos();

@@ -13,6 +13,9 @@ namespace vkr {
 
 namespace {
 
+// Room for a form resource header: three bytes, a name of up to 255, a NUL, flags and size.
+constexpr std::size_t kRoomAhead = 3 + 255 + 1 + 2 + 4;
+
 bool SameWord(std::string_view a, const char* b) {
   std::string_view w(b);
   if (a.size() != w.size()) return false;
@@ -24,7 +27,11 @@ bool SameWord(std::string_view a, const char* b) {
 
 class TTextToBinary {
  public:
-  TTextToBinary(std::string_view text, const std::string& fileName) : lex_(text, fileName) {}
+  TTextToBinary(std::string_view text, const std::string& fileName) : lex_(text, fileName) {
+    // A stream is shorter than its text, which leaves room for a resource header in front
+    // (WriteFormResource): one buffer, never copied as it grows. Pages not written cost nothing.
+    w_.Reserve(text.size() + kRoomAhead);
+  }
 
   std::string Run() {
     w_.WriteBytes(kStreamSignature);

@@ -1,5 +1,8 @@
 #include "replace/FormAncestry.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "parsing/PasParser.h"
 #include "util/StringUtils.h"
 
@@ -13,7 +16,10 @@ constexpr int kMaxHops = 64;
 // look-back for a header that turned out shorter than expected.
 class TTokens {
  public:
-  explicit TTokens(std::string_view Text) : FParser(std::string(Text)) {}
+  // Reads the caller's text in place: a huge form is not copied to learn its tree.
+  // Inline, when given, gets the first two identifiers after each INLINE keyword.
+  explicit TTokens(std::string_view Text, std::vector<std::string>* Inline = nullptr)
+      : FParser(TTextView{Text}), FInline(Inline) {}
   int Next() {
     if (FBack) {
       FBack = false;
@@ -22,6 +28,12 @@ class TTokens {
     do FCode = FParser.GetNext();
     while (FCode == tkBlank || FCode == tkComment);
     FText = FParser.Token();
+    if (FCode == kwInline) {
+      FInlineIdents = 2;
+    } else if (FCode == tkIdent && FInlineIdents > 0) {
+      --FInlineIdents;
+      if (FInline) FInline->push_back(UpperCase(FText));
+    }
     return FCode;
   }
   void PutBack() { FBack = true; }
@@ -33,6 +45,8 @@ class TTokens {
   int FCode = tkEnd;
   std::string_view FText;
   bool FBack = false;
+  std::vector<std::string>* FInline;
+  int FInlineIdents = 0;
 };
 
 // Reads an object header after its keyword: "Name: Type", or "Type" alone.
@@ -79,7 +93,49 @@ std::string KeyOf(std::span<const std::string> Names) {
   return Key;
 }
 
+// The keywords an object is opened with, by number.
+constexpr std::string_view kKeywords[] = {"object", "inherited", "inline"};
+
 }  // namespace
+
+void TFormAncestry::TObjectTable::Add(std::string_view Key, std::string_view Keyword,
+                                      std::string_view Type) {
+  if (FSlots.empty() || (FEntries.size() + 1) * 2 > FSlots.size()) Grow();
+  const size_t Slot = SlotOf(Key);
+  if (FSlots[Slot] != 0) return;
+  std::uint32_t KeywordNumber = 0;
+  while (KeywordNumber + 1 < std::size(kKeywords) && kKeywords[KeywordNumber] != Keyword)
+    ++KeywordNumber;
+  const auto [Number, New] =
+      FTypeNumbers.try_emplace(std::string(Type), static_cast<std::uint32_t>(FTypes.size()));
+  if (New) FTypes.emplace_back(Type);
+  FEntries.push_back(
+      {FKeys.size(), static_cast<std::uint32_t>(Key.size()), Number->second << 2 | KeywordNumber});
+  FKeys.append(Key);
+  FSlots[Slot] = static_cast<std::uint32_t>(FEntries.size());
+}
+
+bool TFormAncestry::TObjectTable::Find(std::string_view Key, TObjectInfo& Info) const {
+  if (FSlots.empty()) return false;
+  const std::uint32_t At = FSlots[SlotOf(Key)];
+  if (At == 0) return false;
+  const TEntry& E = FEntries[At - 1];
+  Info.Keyword = kKeywords[E.Kind & 3];
+  Info.Type = FTypes[E.Kind >> 2];
+  return true;
+}
+
+size_t TFormAncestry::TObjectTable::SlotOf(std::string_view Key) const {
+  const size_t Mask = FSlots.size() - 1;
+  for (size_t Slot = std::hash<std::string_view>()(Key) & Mask;; Slot = (Slot + 1) & Mask)
+    if (FSlots[Slot] == 0 || KeyOf(FEntries[FSlots[Slot] - 1]) == Key) return Slot;
+}
+
+void TFormAncestry::TObjectTable::Grow() {
+  FSlots.assign(std::max<size_t>(16, FSlots.size() * 2), 0);
+  for (size_t I = 0; I < FEntries.size(); ++I)
+    FSlots[SlotOf(KeyOf(FEntries[I]))] = static_cast<std::uint32_t>(I + 1);
+}
 
 void TFormAncestry::Clear() {
   FAncestors.clear();
@@ -127,7 +183,7 @@ void TFormAncestry::AddForm(TFormInfo&& F) {
 bool TFormAncestry::ReadForm(const std::string& FileName, std::string_view Text,
                              const TIsMapped& IsMapped, TFormInfo& F) {
   F.FileName = FileName;
-  TTokens T(Text);
+  TTokens T(Text, &F.InlineNames);
   std::vector<std::string> Path;  // names of the open objects below the root
   std::vector<bool> Open;         // per open block: it put a name on Path
   bool RootSeen = false;
@@ -143,8 +199,7 @@ bool TFormAncestry::ReadForm(const std::string& FileName, std::string_view Text,
       }
       Path.push_back(H.Name);
       // Controls and other objects of their own class are no one's ancestor object.
-      if (H.Keyword != "object" || IsMapped(H.Type))
-        F.Objects.try_emplace(KeyOf(Path), TObjectInfo{H.Keyword, H.Type});
+      if (H.Keyword != "object" || IsMapped(H.Type)) F.Objects.Add(KeyOf(Path), H.Keyword, H.Type);
       Open.push_back(true);
     } else if (C == kwItem) {
       Open.push_back(false);
@@ -154,6 +209,17 @@ bool TFormAncestry::ReadForm(const std::string& FileName, std::string_view Text,
     }
   }
   return RootSeen;
+}
+
+void TFormAncestry::DropUnreachable() {
+  // A lookup goes to the forms of an ancestor class a unit declares, or of the class of an
+  // inline frame: of the rewritten form (its headers, which the inline names cover) or of a
+  // form looked into (its objects, read from the same headers).
+  std::unordered_set<std::string> Reached;
+  for (const auto& [Class, Ancestor] : FAncestors) Reached.insert(UpperCase(Ancestor));
+  for (const TFormInfo& F : FForms) Reached.insert(F.InlineNames.begin(), F.InlineNames.end());
+  for (TFormInfo& F : FForms)
+    if (!Reached.count(UpperCase(F.Root.Type))) F.Objects = TObjectTable();
 }
 
 TFormAncestry::TScope TFormAncestry::NextScope(std::span<const TFormHeader> Chain) const {
@@ -205,9 +271,9 @@ TAncestorAnswer TFormAncestry::Lookup(const TScope& Scope, const TIsMapped& IsMa
   const TFormInfo& G = FForms[Forms->second.front()];
   A.AncestorForm = G.FileName;
   A.Kind = TAncestorKind::NotConverted;
-  const auto Rec = G.Objects.find(KeyOf(Scope.Path));
-  if (Rec != G.Objects.end() && Rec->second.Keyword != "inherited") {
-    if (Rec->second.Keyword == "object" && IsMapped(Rec->second.Type))
+  TObjectInfo Rec;
+  if (G.Objects.Find(KeyOf(Scope.Path), Rec) && Rec.Keyword != "inherited") {
+    if (Rec.Keyword == "object" && IsMapped(std::string(Rec.Type)))
       A.Kind = TAncestorKind::Converted;
     return A;
   }
@@ -215,14 +281,14 @@ TAncestorAnswer TFormAncestry::Lookup(const TScope& Scope, const TIsMapped& IsMa
   if (Hops >= kMaxHops) return A;
   std::vector<TFormHeader> Chain{G.Root};
   for (size_t I = 0; I < Scope.Path.size(); ++I) {
-    const auto P = G.Objects.find(KeyOf(std::span(Scope.Path).first(I + 1)));
-    if (P == G.Objects.end()) {
+    TObjectInfo P;
+    if (!G.Objects.Find(KeyOf(std::span(Scope.Path).first(I + 1)), P)) {
       Chain.push_back({{}, Scope.Path[I], {}});
       continue;
     }
     // Below an object this form introduces, nothing comes from further up.
-    if (P->second.Keyword == "object" && I + 1 < Scope.Path.size()) return A;
-    Chain.push_back({P->second.Keyword, Scope.Path[I], P->second.Type});
+    if (P.Keyword == "object" && I + 1 < Scope.Path.size()) return A;
+    Chain.push_back({std::string(P.Keyword), Scope.Path[I], std::string(P.Type)});
   }
   const TScope Next = NextScope(Chain);
   if (!Next.Class.empty() && Lookup(Next, IsMapped, Hops + 1).Kind == TAncestorKind::Converted)

@@ -4,6 +4,7 @@
 // object trees), so that the rewriting of a descendant form can tell whether the ancestor's
 // object behind an `inherited` object is converted in the same run.
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -50,15 +51,46 @@ class TFormAncestry {
   void LearnUnit(std::string_view Text);
   /// An object of a form's tree.
   struct TObjectInfo {
-    std::string Keyword;  ///< lower case
-    std::string Type;
+    std::string_view Keyword;  ///< lower case
+    std::string_view Type;
+  };
+  /// The objects of a form's tree by key, kept compactly, since a huge form has millions: the
+  /// keys in one buffer, the class names once each, an open-addressed table of entry numbers.
+  class TObjectTable {
+   public:
+    /// Adds the object at Key unless one is there already.
+    void Add(std::string_view Key, std::string_view Keyword, std::string_view Type);
+    /// The object at Key, or false.
+    bool Find(std::string_view Key, TObjectInfo& Info) const;
+    /// Number of objects.
+    size_t Size() const { return FEntries.size(); }
+
+   private:
+    struct TEntry {
+      size_t Key;          // offset in FKeys
+      std::uint32_t Size;  // of the key
+      std::uint32_t Kind;  // class number << 2 | keyword number
+    };
+    std::string_view KeyOf(const TEntry& E) const { return {FKeys.data() + E.Key, E.Size}; }
+    // The slot of Key: where it is, or the empty one where it would go.
+    size_t SlotOf(std::string_view Key) const;
+    void Grow();
+
+    std::string FKeys;
+    std::vector<TEntry> FEntries;
+    std::vector<std::uint32_t> FSlots;  // entry number + 1; 0 for an empty slot
+    std::vector<std::string> FTypes;
+    std::unordered_map<std::string, std::uint32_t> FTypeNumbers;
   };
   /// The object tree of one form file.
   struct TFormInfo {
     std::string FileName;
     TFormHeader Root;
     /// Key: the upper-cased names from below the root to the object, joined by ".".
-    std::unordered_map<std::string, TObjectInfo> Objects;
+    TObjectTable Objects;
+    /// Upper-cased, the first two identifiers after each INLINE keyword of the text: every
+    /// class an inline frame of the form may name, however its header is written.
+    std::vector<std::string> InlineNames;
   };
 
   /// Learns the object tree of the form file FileName from its text (a binary form's as text):
@@ -72,6 +104,10 @@ class TFormAncestry {
   void AddForm(TFormInfo&& Form);
   /// Whether anything was learnt about forms (without forms no ancestor can be found).
   bool Empty() const { return FForms.empty(); }
+  /// Forgets the objects of the forms no Resolve can look into, once every unit and form of
+  /// the run is learnt: those whose root class is no unit's ancestor class and no inline
+  /// frame's class. Only forms are looked into by their root class, so answers stay the same.
+  void DropUnreachable();
   /// Resolves the inherited object at the end of Chain (Chain[0] the form's root, then the
   /// objects enclosing it, then the object itself) to its ancestor's object, following chains
   /// of descendant forms and inline frames.

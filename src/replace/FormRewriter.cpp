@@ -88,13 +88,20 @@ void TFormRewriter::ReadForm(std::string&& Bytes, TRCData& RC, std::string& Text
 }
 
 TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::string& OutName,
-                                       const TRCData& RC, bool IsBinary, Encoding Enc) {
+                                       const TRCData& RC, bool IsBinary, Encoding Enc,
+                                       std::string* Release) {
   FOut.reserve(Text.size() * 2 + 256);  // as in TUnitRewriter::Rewrite
   if (FReport) FReport->FormFile(IsBinary);
   TPasParser parser(TTextView{Text});
   Walk(parser, Text);
 
-  FOwner.NoteRewritten(FOwner.CurrentFile(), true, Text,
+  std::string_view Before = Text;
+  if (Release && FChanges > 0 && !FOwner.SinksReadBefore()) {
+    // Given up before the sinks read the output: a huge form's facts are not read beside both.
+    std::string().swap(*Release);
+    Before = {};
+  }
+  FOwner.NoteRewritten(FOwner.CurrentFile(), true, Before,
                        FChanges > 0 ? std::string_view(FOut) : std::string_view(Text));
   TLogWriter& log = FOwner.Log();
   log.WriteLine(ChangesEntry(FChanges));
@@ -104,6 +111,7 @@ TRewriteOutcome TFormRewriter::Rewrite(const std::string& Text, const std::strin
   outcome.Warnings = std::move(FWarnings);
   outcome.ManualWork = std::move(FManualWork);
   if (FChanges > 0) {
+    if (Release) std::string().swap(*Release);  // a huge form is not held twice beside its output
     outcome.Changed = true;
     TBinaryOutputs* later = FOwner.BinaryOutputs();
     if (later) later->Settle();  // outputs are written in list order: a form may come twice

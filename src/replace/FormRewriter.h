@@ -72,9 +72,10 @@ class TFormRewriter {
   void Load(const std::string& FileName, TFormText& Form, TBackupStore* Sums);
   /// Rewrites the form text Text into OutName: every object of a mapped class is converted by
   /// the form parser. Writes OutName only when something changed; logs the count and the
-  /// warnings.
+  /// warnings. Release, when given, is Text itself, which the caller gives up: it is freed
+  /// once read, before the output is written (and made, for a binary form).
   TRewriteOutcome Rewrite(const std::string& Text, const std::string& OutName, const TRCData& RC,
-                          bool IsBinary, Encoding Enc);
+                          bool IsBinary, Encoding Enc, std::string* Release = nullptr);
   /// Writes Out to OutName as a binary form with RC's name or as text in Enc; the sum of the
   /// bytes written when sums are kept.
   TContentSum Save(const std::string& Out, const std::string& OutName, const TRCData& RC,

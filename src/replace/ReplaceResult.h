@@ -35,6 +35,9 @@ class TRewriteSink {
   /// Both are held as the run holds text (8-bit; UTF-16 files as UTF-8).
   virtual void Rewritten(const std::string& FileName, bool IsForm, std::string_view Before,
                          std::string_view After) = 0;
+  /// Whether Rewritten reads Before of a changed file; when no sink does, a run may give the
+  /// text up first and pass an empty Before.
+  virtual bool ReadsBefore() const { return true; }
 };
 
 /// What one rewriting of a file produced.

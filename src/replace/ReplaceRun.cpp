@@ -275,6 +275,10 @@ void TReplaceRun::ScanForms() {
   FLearning.Drain();
   for (std::size_t At = 0; At < Trees.size(); ++At)
     if (Read[At]) FR.FAncestry.AddForm(std::move(Trees[At]));
+  // A unit among the forms (a resource directive naming one) is learnt only at its turn.
+  bool UnitsLater = false;
+  for (int I = FUnitCount; I < N; ++I) UnitsLater = UnitsLater || IsUnitExt(FR.FFiles[I]);
+  if (FR.Completing() && !UnitsLater) FR.FAncestry.DropUnreachable();
 }
 
 void TReplaceRun::ReadTree(const std::string& Entry, TFormText& Form, bool Kept,
@@ -455,7 +459,7 @@ void TReplaceRun::ProcessFile(const std::string& FileName, const std::string& Ou
   } else {
     TFormText Form;
     TFormRewriter::ReadForm(std::move(Bytes), Form, FileName);
-    FR.RewriteForm(Form.Text, OutName, Form.RC, Form.IsBinary, Form.Enc);
+    FR.RewriteForm(std::move(Form.Text), OutName, Form.RC, Form.IsBinary, Form.Enc);
   }
 }
 

@@ -110,6 +110,17 @@ void TComponentReplacer::RewriteForm(const std::string& Text, const std::string&
                                      const TRCData& RC, bool IsBinary, Encoding Enc) {
   TFormRewriter Rewriter(*this, FileSystem(), FBackups.KeepSums());
   FLastRewrite = Rewriter.Rewrite(Text, OutName, RC, IsBinary, Enc);
+  NoteFormRewrite();
+}
+
+void TComponentReplacer::RewriteForm(std::string&& Text, const std::string& OutName,
+                                     const TRCData& RC, bool IsBinary, Encoding Enc) {
+  TFormRewriter Rewriter(*this, FileSystem(), FBackups.KeepSums());
+  FLastRewrite = Rewriter.Rewrite(Text, OutName, RC, IsBinary, Enc, &Text);
+  NoteFormRewrite();
+}
+
+void TComponentReplacer::NoteFormRewrite() {
   FResult.Warnings.insert(FResult.Warnings.end(), FLastRewrite.Warnings.begin(),
                           FLastRewrite.Warnings.end());
   NoteManualWork();

@@ -4,6 +4,7 @@
 // each: the class map (ClassMap.h), the unit and form rewriters (UnitRewriter.h,
 // FormRewriter.h), the backup store (BackupStore.h) and the run (ReplaceRun.h).
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -168,6 +169,9 @@ class TComponentReplacer {
   /// Enc) only when something changed, logs the count and counts the file in ChangedFiles.
   void RewriteForm(const std::string& Text, const std::string& OutName, const TRCData& RC,
                    bool IsBinary, Encoding Enc);
+  /// RewriteForm over a text the caller gives up: freed before the output is written.
+  void RewriteForm(std::string&& Text, const std::string& OutName, const TRCData& RC, bool IsBinary,
+                   Encoding Enc);
   /// Records in Databases(), for every TDatabase object of the form file FileName, its
   /// DatabaseName value = Root.Object. Raises EFOpenError when the file cannot be read.
   void ScanDatabases(const std::string& FileName);
@@ -260,6 +264,11 @@ class TComponentReplacer {
                      std::string_view After) {
     for (TRewriteSink* S : FSinks) S->Rewritten(FileName, IsForm, Before, After);
   }
+  /// Whether a sink reads the text before a rewriting (TRewriteSink::ReadsBefore).
+  bool SinksReadBefore() const {
+    return std::any_of(FSinks.begin(), FSinks.end(),
+                       [](const TRewriteSink* S) { return S->ReadsBefore(); });
+  }
   /// The work-list file being rewritten (empty outside a rewriting of the run).
   const std::string& CurrentFile() const { return FCurrentFile; }
   /// Where a run's binary form outputs are made beside it; null outside the forms' rewriting.
@@ -299,6 +308,8 @@ class TComponentReplacer {
   friend class TReplaceRun;
   // Logs the manual work of the last rewriting and keeps it in the result.
   void NoteManualWork();
+  // Takes in what the last form rewriting found: warnings, manual work, a changed file.
+  void NoteFormRewrite();
 
   TClassMap FClassMap;
   // The work list: full file names, units first, form files appended as found.

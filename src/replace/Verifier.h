@@ -42,6 +42,8 @@ class TVerifier : public TRewriteSink {
   /// run goes on (TWorkLane), from a copy of the texts; a text too large to copy is read at once.
   void Rewritten(const std::string& FileName, bool IsForm, std::string_view Before,
                  std::string_view After) override;
+  /// Only for the lines of UseLinesBefore.
+  bool ReadsBefore() const override { return FLinesBefore; }
 
   /// Findings in files taken through Rewritten get the lines of the text before the rewriting
   /// (a scan shows the files as they are), from the next file on.

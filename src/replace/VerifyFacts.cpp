@@ -364,8 +364,6 @@ TFormFacts ReadFormFacts(const std::string& FileName, std::string_view Text,
         Open.push_back(-3);
         continue;
       }
-      O.Name = F.Texts.Add(O.Name);
-      O.ClassName = F.Texts.Intern(O.ClassName);
       Open.push_back(static_cast<int>(F.Objects.size()));
       F.Objects.push_back(O);
     } else if (Code == kwItem) {
@@ -376,7 +374,7 @@ TFormFacts ReadFormFacts(const std::string& FileName, std::string_view Text,
                PrevLine < T.At(0).Line && SameText(T.At(0).Text, "Connection") &&
                IsSym(T.At(1), '=')) {
       // A property is the first thing on its line; a value named Connection is not.
-      F.Objects[Open.back()].HasConnection = true;
+      F.Objects.SetHasConnection(static_cast<size_t>(Open.back()));
     }
   }
   return F;
@@ -425,6 +423,33 @@ std::string_view TTextStore::Intern(std::string_view Text) {
   const std::string_view Kept = Add(Text);
   FInterned.insert(Kept);
   return Kept;
+}
+
+void TFormObjectList::push_back(const TFormObjectFacts& O) {
+  auto It = FClassNumbers.find(O.ClassName);
+  if (It == FClassNumbers.end()) {
+    // A key of the list's own: O's texts may be views into a text about to go.
+    const std::string_view Kept = FTexts.Add(O.ClassName);
+    It = FClassNumbers.emplace(Kept, static_cast<std::uint32_t>(FClasses.size())).first;
+    FClasses.push_back(Kept);
+  }
+  const std::string_view Name = FTexts.Add(O.Name);
+  FObjects.push_back(
+      {Name.data(), static_cast<std::uint32_t>(Name.size()),
+       It->second << 3 | static_cast<std::uint32_t>(O.Keyword) << 1 | (O.HasConnection ? 1u : 0u),
+       O.Line, O.Parent});
+}
+
+TFormObjectFacts TFormObjectList::operator[](size_t I) const {
+  const TPacked& P = FObjects[I];
+  TFormObjectFacts O;
+  O.Name = {P.Name, P.Size};
+  O.ClassName = FClasses[P.Kind >> 3];
+  O.Line = P.Line;
+  O.Parent = P.Parent;
+  O.Keyword = static_cast<TObjectKeyword>(P.Kind >> 1 & 3);
+  O.HasConnection = (P.Kind & 1) != 0;
+  return O;
 }
 
 void TFieldList::Add(std::string_view Name, std::string_view Class) {

@@ -5,11 +5,13 @@
 // objects. Only facts are kept, never the text, so that a large tree costs little memory.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -158,11 +160,39 @@ struct TFormObjectFacts {
   bool HasConnection = false;  ///< it sets a Connection property itself
 };
 
+/// The objects of a form, kept compactly since a huge form has millions: 24 bytes and its
+/// name's bytes each, the class names once. In blocks that never move (no copies as it grows).
+class TFormObjectList {
+ public:
+  /// Appends a copy of O, its texts included.
+  void push_back(const TFormObjectFacts& O);
+  /// The object at I; its texts stay valid for the list's life.
+  TFormObjectFacts operator[](size_t I) const;
+  /// Notes that the object at I sets a Connection property itself.
+  void SetHasConnection(size_t I) { FObjects[I].Kind |= 1; }
+  /// Number of objects.
+  size_t size() const { return FObjects.size(); }
+  /// No object.
+  bool empty() const { return FObjects.empty(); }
+
+ private:
+  struct TPacked {
+    const char* Name;    // in FTexts
+    std::uint32_t Size;  // of the name
+    std::uint32_t Kind;  // class number << 3 | keyword << 1 | has a connection
+    int Line;
+    int Parent;
+  };
+  std::deque<TPacked> FObjects;
+  std::vector<std::string_view> FClasses;  // in FTexts
+  std::unordered_map<std::string_view, std::uint32_t> FClassNumbers;
+  TTextStore FTexts;
+};
+
 /// What one form file holds for the checks.
 struct TFormFacts {
-  std::string FileName;                  ///< full name
-  std::deque<TFormObjectFacts> Objects;  ///< in text order; the first is the root
-  TTextStore Texts;                      ///< the objects' names and classes
+  std::string FileName;     ///< full name
+  TFormObjectList Objects;  ///< in text order; the first is the root
 };
 
 /// Reads the facts of the Pascal source Text of FileName; Mode says which classes are the

@@ -5,6 +5,7 @@
 #include "platform/FormResource.h"
 #include "platform/ObjectBinaryToText.h"
 #include "platform/ObjectTextToBinary.h"
+#include "platform/StreamError.h"
 
 namespace vkr {
 namespace {
@@ -69,6 +70,24 @@ TEST(StreamRoundTrip, ResourceHeaderNamesTheRootClass) {
   EXPECT_EQ(h.Size, stream.size());
   EXPECT_EQ(Hex(file.substr(0, 3 + 7 + 2)), "ff 0a 00 54 46 4f 52 4d 32 00 30 10");
   EXPECT_EQ(file.substr(h.DataOffset), stream);
+  // Made in the stream's own buffer, with room ahead or without, it is the same file.
+  std::string tight(stream);
+  tight.shrink_to_fit();
+  EXPECT_EQ(WriteFormResource("TFORM2", std::move(tight)), file);
+  EXPECT_EQ(
+      WriteFormResource("TFORM2", ObjectTextToBinary("inherited Form2: TForm2 [1]\r\nend\r\n")),
+      file);
+}
+
+TEST(StreamRoundTrip, AnsiTextIsReadWhereItStandsAndNoFurther) {
+  // High bytes inside quotes, a doubled quote and a code, in a view that ends before the rest
+  // of its buffer (a second root object, which would be refused if it were read).
+  const std::string buffer =
+      "object F: TForm\r\n  Caption = 'caf\xE9 ''x'''#233\r\n  Hint = 'a' + #13\r\nend\r\n"
+      "object Trailing: TForm\r\nend\r\n";
+  const std::string_view text = std::string_view(buffer).substr(0, buffer.find("object Trailing"));
+  EXPECT_EQ(Hex(ObjectTextToBinary(text)), Hex(ObjectTextToBinary(std::string(text))));
+  EXPECT_THROW(ObjectTextToBinary(buffer), EStreamError);
 }
 
 }  // namespace

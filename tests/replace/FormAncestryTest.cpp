@@ -58,7 +58,7 @@ TEST(FormAncestry, ChainsFramesAndWhatStopsThem) {
       "type TfrmChild = class(TfrmBase) end; TfrmGrand = class(TfrmChild) end;\r\n"
       "TLost = class(TMissing) end; TDupChild = class(TDup) end;\r\n"
       "TCycA = class(TCycB) end; TCycB = class(TCycA) end;\r\n"
-      "TConf = class(TfrmBase) end;");
+      "TConf = class(TfrmBase) end; TLower = class(tfrmbase) end;");
   A.LearnUnit("type TConf = class(TOther) end;");
   Learn(A, "/a/Base.dfm",
         "object frmBase: TfrmBase\r\n"
@@ -126,19 +126,46 @@ TEST(FormAncestry, ChainsFramesAndWhatStopsThem) {
        "TfrmChild",
        "/a/Child.dfm"},
       {"TCycA", {Q}, TAncestorKind::NotConverted, "TCycB", "/a/CycB.dfm"},
+      {"TLower", {Q}, TAncestorKind::Converted, "tfrmbase", "/a/Base.dfm"},
       // the ancestor is not to be found in this run
       {"TLost", {Q}, TAncestorKind::NoForm, "TMissing", ""},
       {"TDupChild", {Q}, TAncestorKind::Ambiguous, "TDup", ""},
       {"TNobody", {Q}, TAncestorKind::Undeclared, "TNobody", ""},
       {"TConf", {Q}, TAncestorKind::Undeclared, "TConf", ""},
   };
-  for (const auto& C : Cases) {
-    SCOPED_TRACE(std::string(C.Root) + " " + C.Objects.back().Name);
-    const TAncestorAnswer R = ResolveChain(A, C.Root, C.Objects);
-    EXPECT_EQ(R.Kind, C.Kind);
-    EXPECT_EQ(R.AncestorClass, C.AncestorClass);
-    EXPECT_EQ(R.AncestorForm, C.AncestorForm);
+  // The same answers once the trees no lookup reaches are dropped.
+  for (const bool Dropped : {false, true}) {
+    if (Dropped) A.DropUnreachable();
+    for (const auto& C : Cases) {
+      SCOPED_TRACE(std::string(C.Root) + " " + C.Objects.back().Name + (Dropped ? " dropped" : ""));
+      const TAncestorAnswer R = ResolveChain(A, C.Root, C.Objects);
+      EXPECT_EQ(R.Kind, C.Kind);
+      EXPECT_EQ(R.AncestorClass, C.AncestorClass);
+      EXPECT_EQ(R.AncestorForm, C.AncestorForm);
+    }
   }
+}
+
+TEST(FormAncestry, LargeTreesKeepEveryObjectAndTheFirstOfEachName) {
+  // Enough objects for the table to grow many times, a name given twice (the first counts),
+  // and an unnamed object, whose key is its parent's path as before.
+  TFormAncestry A;
+  A.LearnUnit("type TfrmChild = class(TfrmBase) end;");
+  std::string Base = "object frmBase: TfrmBase\r\n";
+  for (int I = 0; I < 5000; ++I) Base += "  object Q" + std::to_string(I) + ": TQuery\r\n  end\r\n";
+  Base += "  inline Q7: TFrame1\r\n  end\r\n  object TQuery\r\n  end\r\nend\r\n";
+  Learn(A, "/a/Base.dfm", std::string(Base));  // a copy, gone before the questions
+  for (int I : {0, 7, 2048, 4999}) {
+    const std::string Name = "q" + std::to_string(I);
+    SCOPED_TRACE(Name);
+    const TAncestorAnswer R = ResolveChain(A, "TfrmChild", {{"inherited", Name, "TQuery"}});
+    EXPECT_EQ(R.Kind, TAncestorKind::Converted);
+    EXPECT_EQ(R.AncestorForm, "/a/Base.dfm");
+  }
+  EXPECT_EQ(ResolveChain(A, "TfrmChild", {{"inherited", "Q5000", "TQuery"}}).Kind,
+            TAncestorKind::NotConverted);
+  EXPECT_EQ(ResolveChain(A, "TfrmChild", {{"inherited", "", "TQuery"}}).Kind,
+            TAncestorKind::Converted);
 }
 
 }  // namespace

@@ -41,14 +41,20 @@ class FormRewriting : public ::testing::Test {
     mem_.MakeDir("/out", nullptr);
   }
 
-  // Reads the form file bytes and rewrites them into /out/F.dfm; the output, if one was written.
-  std::optional<std::string> Rewrite(const std::string& bytes) {
+  // Reads the form file bytes and rewrites them into /out/F.dfm (giving the text up to the
+  // rewriting with GiveUp); the output, if one was written.
+  std::optional<std::string> Rewrite(const std::string& bytes, bool giveUp = false) {
     TRCData rc;
     std::string text;
     Encoding enc;
     bool isBinary;
     TComponentReplacer::ReadForm(bytes, rc, text, enc, isBinary, "/app/F.dfm");
-    entries_ = LogOf([&] { replacer_.RewriteForm(text, "/out/F.dfm", rc, isBinary, enc); });
+    entries_ = LogOf([&] {
+      if (giveUp)
+        replacer_.RewriteForm(std::move(text), "/out/F.dfm", rc, isBinary, enc);
+      else
+        replacer_.RewriteForm(text, "/out/F.dfm", rc, isBinary, enc);
+    });
     if (!mem_.FileExists("/out/F.dfm")) return std::nullopt;
     std::string out = mem_.Contents("/out/F.dfm");
     mem_.RemoveFile("/out/F.dfm", nullptr);
@@ -196,6 +202,47 @@ TEST_F(FormRewriting, BinaryFormsComeBackBinary) {
   EXPECT_NE(ObjectBinaryToText(out->substr(h.DataOffset)).find("  object Query1: TVKRQuery\r\n"),
             std::string::npos);
   EXPECT_EQ(replacer_.ChangedFiles(), 2);
+}
+
+TEST_F(FormRewriting, ATextGivenUpGivesTheSameOutputAndLog) {
+  for (const char* name : {"query.dfm", "query.txt", "utf16.txt", "utf8.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = Fixture(name);
+    const std::optional<std::string> kept = Rewrite(bytes);
+    const std::vector<std::string> keptLog = entries_;
+    const std::optional<std::string> givenUp = Rewrite(bytes, true);
+    ASSERT_TRUE(kept && givenUp);
+    EXPECT_EQ(*givenUp, *kept);
+    EXPECT_EQ(entries_, keptLog);
+  }
+}
+
+TEST_F(FormRewriting, SinksThatNeedNoBeforeLetAGivenUpTextGoFirst) {
+  // What each sink saw: the text before (empty once given up) and after.
+  struct TSeen : TRewriteSink {
+    bool Before = true;
+    std::vector<std::pair<std::string, std::string>> Seen;
+    void Rewritten(const std::string&, bool, std::string_view B, std::string_view A) override {
+      Seen.emplace_back(B, A);
+    }
+    bool ReadsBefore() const override { return Before; }
+  };
+  const std::string bytes = Fixture("query.txt");
+  const std::optional<std::string> out = Rewrite(bytes);
+  ASSERT_TRUE(out);
+  TSeen reads, ignores;
+  ignores.Before = false;
+  replacer_.AddRewriteSink(&ignores);
+  Rewrite(bytes, true);
+  replacer_.AddRewriteSink(&reads);
+  Rewrite(bytes, true);
+  replacer_.RemoveRewriteSink(&reads);
+  replacer_.RemoveRewriteSink(&ignores);
+  ASSERT_EQ(ignores.Seen.size(), 2u);
+  ASSERT_EQ(reads.Seen.size(), 1u);
+  EXPECT_EQ(ignores.Seen[0], std::pair(std::string(), *out));
+  EXPECT_EQ(reads.Seen[0], std::pair(bytes, *out)) << "one sink reads it: every sink gets it";
+  EXPECT_EQ(ignores.Seen[1], reads.Seen[0]);
 }
 
 TEST_F(FormRewriting, BinaryFormTextIsReadByTheFormGrammar) {

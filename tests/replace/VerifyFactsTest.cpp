@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "replace/Replacer.h"
 
 namespace vkr {
@@ -115,6 +117,32 @@ TEST_F(VerifyFactsTest, FormObjectsNestingAndOwnConnection) {
   EXPECT_EQ(F.Objects[3].Name, "tbl");
   EXPECT_EQ(F.Objects[3].Parent, 0) << "the end of the inline frame closes it";
   EXPECT_FALSE(F.Objects[3].HasConnection) << "an item's property, a value, a string";
+}
+
+TEST_F(VerifyFactsTest, FormObjectsOutliveTheirTextAndShareClassNames) {
+  std::string Text = "object Big: TBigForm\n";
+  for (int I = 0; I < 3000; ++I)
+    Text += std::string(I % 3 ? "  object Q" : "  inline Q") + std::to_string(I) +
+            (I % 2 ? ": TVKRQuery\n" : ": TVKRTable\n") + (I == 2999 ? "  Connection = C\n" : "") +
+            "  end\n";
+  Text += "end\n";
+  TFormFacts F = ReadFormFacts("/p/Big.dfm", Text);
+  std::fill(Text.begin(), Text.end(), 'x');
+  const TFormFacts Moved = std::move(F);
+  ASSERT_EQ(Moved.Objects.size(), 3001u);
+  EXPECT_EQ(Moved.Objects[0].ClassName, "TBigForm");
+  for (int I : {0, 1, 2, 1000, 2999}) {
+    SCOPED_TRACE(I);
+    const TFormObjectFacts O = Moved.Objects[static_cast<size_t>(I) + 1];
+    EXPECT_EQ(O.Name, "Q" + std::to_string(I));
+    EXPECT_EQ(O.ClassName, I % 2 ? "TVKRQuery" : "TVKRTable");
+    EXPECT_EQ(O.Keyword, I % 3 ? TObjectKeyword::Object : TObjectKeyword::Inline);
+    EXPECT_EQ(O.Line, 2 + 2 * I);
+    EXPECT_EQ(O.Parent, 0);
+    EXPECT_EQ(O.HasConnection, I == 2999);
+  }
+  EXPECT_EQ(Moved.Objects[1].ClassName.data(), Moved.Objects[3].ClassName.data())
+      << "one copy of each class name";
 }
 
 // Fields as the facts keep them, "name:class" in order.
