@@ -326,9 +326,8 @@ void TFormRewriter::ConvertNested(const std::vector<std::string>& Nested) {
 }
 
 int TFormRewriter::LineAt(size_t Offset) {
-  const auto begin = FText->begin();
-  FLinesBefore += static_cast<int>(std::count(begin + static_cast<std::ptrdiff_t>(FCounted),
-                                              begin + static_cast<std::ptrdiff_t>(Offset), '\n'));
+  FLinesBefore += static_cast<int>(
+      CountLineBreaks(std::string_view(*FText).substr(FCounted, Offset - FCounted)));
   FCounted = Offset;
   return FLinesBefore + 1;
 }

@@ -31,7 +31,7 @@ bool IsTableMethod(const std::string& Name) {
 }
 
 int CountLines(std::string_view Text) {
-  return static_cast<int>(std::count(Text.begin(), Text.end(), '\n'));
+  return static_cast<int>(CountLineBreaks(Text));
 }
 
 std::string Unquote(const std::string& Value) {

@@ -54,7 +54,7 @@ class TSkeletonLines {
   TSkeletonLines(std::string_view Text, const TComponentReplacer& Mode)
       : FText(Text), FMode(Mode) {}
   // The number of lines: one more than the line breaks.
-  int Count() const { return static_cast<int>(std::count(FText.begin(), FText.end(), '\n')) + 1; }
+  int Count() const { return static_cast<int>(CountLineBreaks(FText)) + 1; }
   // The next line's skeleton into Out.
   void Next(std::string& Out) {
     size_t End = FText.find('\n', FStart);

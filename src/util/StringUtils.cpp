@@ -34,6 +34,14 @@ int CompareText(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+std::size_t CountLineBreaks(std::string_view Text) {
+  // A plain loop the compiler turns into vector code, which std::count's predicate is not.
+  std::size_t N = 0;
+  const char* P = Text.data();
+  for (std::size_t I = 0; I < Text.size(); ++I) N += P[I] == '\n';
+  return N;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CompareText(a, b) == 0;
 }

@@ -17,6 +17,8 @@ std::string LowerCase(std::string_view s);
 int CompareText(std::string_view a, std::string_view b);
 /// True when the texts are equal without regard to letter case.
 bool SameText(std::string_view a, std::string_view b);
+/// The number of "\n" in Text; counts long texts several bytes at a time.
+std::size_t CountLineBreaks(std::string_view Text);
 /// Orders texts without regard to letter case (for sorted containers).
 struct TextLess {
   bool operator()(std::string_view a, std::string_view b) const { return CompareText(a, b) < 0; }
