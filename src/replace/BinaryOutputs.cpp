@@ -40,6 +40,7 @@ bool TBinaryOutputs::Defer(const std::string& Entry, std::string& Text, const st
       Made->Error = std::current_exception();
     }
   });
+  FLane.Start();  // the next form's rewrite waits for it
   FPending = std::move(Made);
   FEntry = Entry;
   FOutName = OutName;
