@@ -92,6 +92,11 @@ void TParser::InitParser() {
       });
   }
 
+  InitKeywords();
+  stale_ = false;
+}
+
+void TParser::InitKeywords() {
   keywordMin_ = SIZE_MAX;
   keywordMax_ = 0;
   keywordFirst_.reset();
@@ -109,7 +114,6 @@ void TParser::InitParser() {
       AddKeywordSlot(key, keywords_->Value(i));
     }
   }
-  stale_ = false;
 }
 
 void TParser::AddKeywordSlot(const std::string& Key, int Code) {

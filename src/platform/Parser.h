@@ -112,6 +112,7 @@ class TParser {
   size_t ScanComment(size_t Start, std::string_view Begin, std::string_view End) const;
   int ScanString(size_t Start, unsigned char Quote);
   int KeywordCode(std::string_view Ident) const;
+  void InitKeywords();
   void AddKeywordSlot(const std::string& Key, int Code);
 
   std::string owned_;      // the text when the parser holds its own copy

@@ -242,7 +242,11 @@ void TBackupStore::ReadUndoFile(const std::string& FileName, TStringList& Lines)
 
 TBackupStore::TBackupStore(TReplaceOptions& Options, TLogWriter& Log, TRunLocks& Locks,
                            std::set<std::string>& MadeDirs)
-    : FOptions(Options), FLog(Log), FLocks(Locks), FMadeDirs(MadeDirs), FSumLane(kQueuedSumBytes) {}
+    : FOptions(Options),
+      FLog(Log),
+      FLocks(Locks),
+      FMadeDirs(MadeDirs),
+      FSumLane(kQueuedSumBytes, TWorkLane::DefaultThreaded(), TLaneUrgency::Background) {}
 
 void TBackupStore::NoteInputBytes(const std::string& FileName, std::string_view Bytes) {
   FSumLane.PostText(

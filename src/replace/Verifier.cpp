@@ -196,7 +196,9 @@ int TTreeCheck::HasConnection(size_t Form, size_t Index, int Depth) const {
 // second thread to keep up, and the memory of a run does not grow with its files.
 constexpr size_t kQueuedTextBytes = 8u << 20;
 
-TVerifier::TVerifier(const TComponentReplacer& Mode) : FMode(Mode), FLane(kQueuedTextBytes) {}
+TVerifier::TVerifier(const TComponentReplacer& Mode)
+    : FMode(Mode),
+      FLane(kQueuedTextBytes, TWorkLane::DefaultThreaded(), TLaneUrgency::Background) {}
 
 void TVerifier::AddUnit(const std::string& FileName, std::string_view Text) {
   FLane.Drain();  // the facts stay in the order the files were taken

@@ -18,10 +18,16 @@
 
 namespace vkr {
 
+/// How soon a lane's results are waited for. A lane's thread yields the core to the thread
+/// that posts to it, which every result waits for; a Background lane, whose results are wanted
+/// only at the end, yields to the Awaited lanes too.
+enum class TLaneUrgency { Awaited, Background };
+
 class TWorkLane {
  public:
   /// A lane whose queued jobs hold at most Budget bytes; Threaded false runs every job in Post.
-  explicit TWorkLane(std::size_t Budget, bool Threaded = DefaultThreaded());
+  explicit TWorkLane(std::size_t Budget, bool Threaded = DefaultThreaded(),
+                     TLaneUrgency Urgency = TLaneUrgency::Awaited);
   /// Waits for the jobs queued; an error of theirs is dropped (call Drain to have it).
   ~TWorkLane();
   TWorkLane(const TWorkLane&) = delete;
@@ -60,6 +66,7 @@ class TWorkLane {
 
   const std::size_t FBudget;
   const bool FThreaded;
+  const TLaneUrgency FUrgency;
   std::mutex FMutex;
   std::condition_variable FChanged;
   std::deque<TJob> FJobs;

@@ -9,6 +9,12 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace vkr {
 namespace {
 
@@ -77,6 +83,26 @@ TEST(WorkLaneTest, StartAndIdleSetALoneJobGoing) {
     Lane.Drain();
   }
 }
+
+#if defined(__linux__)
+// A lane's thread yields to its poster, and a background lane yields further.
+TEST(WorkLaneTest, LanesRunBelowThePostersPriority) {
+  const auto NiceOfThisThread = [] {
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  };
+  const int Poster = NiceOfThisThread();
+  int Nice[2] = {Poster, Poster};
+  for (int Background : {0, 1}) {
+    TWorkLane Lane(1024, true, Background ? TLaneUrgency::Background : TLaneUrgency::Awaited);
+    Lane.Post(1, [&] { Nice[Background] = NiceOfThisThread(); });
+    Lane.Drain();
+  }
+  if (Poster > 9) GTEST_SKIP() << "too near the lowest priority to tell the lanes apart";
+  EXPECT_GT(Nice[0], Poster);
+  EXPECT_GT(Nice[1], Nice[0]);
+  EXPECT_EQ(NiceOfThisThread(), Poster);
+}
+#endif
 
 // its next Post or Drain, once.
 TEST(WorkLaneTest, HandsAJobsErrorToThePoster) {
