@@ -246,7 +246,7 @@ TBackupStore::TBackupStore(TReplaceOptions& Options, TLogWriter& Log, TRunLocks&
       FLog(Log),
       FLocks(Locks),
       FMadeDirs(MadeDirs),
-      FSumLane(kQueuedSumBytes, TWorkLane::DefaultThreaded(), TLaneUrgency::Background) {}
+      FSumLane(kQueuedSumBytes, TLaneUrgency::Background) {}
 
 void TBackupStore::NoteInputBytes(const std::string& FileName, std::string_view Bytes) {
   FSumLane.PostText(

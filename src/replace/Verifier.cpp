@@ -197,8 +197,7 @@ int TTreeCheck::HasConnection(size_t Form, size_t Index, int Depth) const {
 constexpr size_t kQueuedTextBytes = 8u << 20;
 
 TVerifier::TVerifier(const TComponentReplacer& Mode)
-    : FMode(Mode),
-      FLane(kQueuedTextBytes, TWorkLane::DefaultThreaded(), TLaneUrgency::Background) {}
+    : FMode(Mode), FLane(kQueuedTextBytes, TLaneUrgency::Background) {}
 
 void TVerifier::AddUnit(const std::string& FileName, std::string_view Text) {
   FLane.Drain();  // the facts stay in the order the files were taken

@@ -1,21 +1,8 @@
 #include "util/WorkLane.h"
 
 #include <algorithm>
-#include <cerrno>
 
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#elif defined(__linux__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
+#include "platform/ThreadPriority.h"
 
 namespace vkr {
 
@@ -26,25 +13,10 @@ namespace {
 constexpr std::size_t kWakeJobs = 16;
 constexpr std::size_t kWakeBytes = 512 * 1024;
 
-// Lowers the calling thread's priority by the lane's urgency. Only a hint: on failure, or where
-// threads have no priority of their own, the lane runs as it is.
-void LowerThreadPriority(TLaneUrgency Urgency) {
-  const bool Background = Urgency == TLaneUrgency::Background;
-#if defined(_WIN32)
-  SetThreadPriority(GetCurrentThread(),
-                    Background ? THREAD_PRIORITY_LOWEST : THREAD_PRIORITY_BELOW_NORMAL);
-#elif defined(__linux__)
-  // On Linux a thread has a nice value of its own, set through its thread id.
-  const auto Tid = static_cast<id_t>(syscall(SYS_gettid));
-  errno = 0;
-  const int Nice = getpriority(PRIO_PROCESS, Tid);
-  if (errno == 0) setpriority(PRIO_PROCESS, Tid, Nice + (Background ? 10 : 3));
-#else
-  (void)Background;
-#endif
-}
-
 }  // namespace
+
+TWorkLane::TWorkLane(std::size_t Budget, TLaneUrgency Urgency)
+    : TWorkLane(Budget, DefaultThreaded(), Urgency) {}
 
 TWorkLane::TWorkLane(std::size_t Budget, bool Threaded, TLaneUrgency Urgency)
     : FBudget(Budget), FThreaded(Threaded), FUrgency(Urgency) {
@@ -134,7 +106,8 @@ void TWorkLane::RethrowError(std::unique_lock<std::mutex>& Lock) {
 }
 
 void TWorkLane::Work() {
-  LowerThreadPriority(FUrgency);
+  LowerThisThreadPriority(FUrgency == TLaneUrgency::Background ? TThreadPriority::Lowest
+                                                               : TThreadPriority::BelowNormal);
   std::unique_lock<std::mutex> Lock(FMutex);
   for (;;) {
     FChanged.wait(Lock, [&] { return FStop || !FJobs.empty(); });

@@ -28,6 +28,8 @@ class TWorkLane {
   /// A lane whose queued jobs hold at most Budget bytes; Threaded false runs every job in Post.
   explicit TWorkLane(std::size_t Budget, bool Threaded = DefaultThreaded(),
                      TLaneUrgency Urgency = TLaneUrgency::Awaited);
+  /// A lane of the given urgency, threaded where the machine has a second core.
+  TWorkLane(std::size_t Budget, TLaneUrgency Urgency);
   /// Waits for the jobs queued; an error of theirs is dropped (call Drain to have it).
   ~TWorkLane();
   TWorkLane(const TWorkLane&) = delete;
