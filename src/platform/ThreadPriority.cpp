@@ -21,7 +21,8 @@ namespace vkr {
 void LowerThisThreadPriority(TThreadPriority Priority) {
   const bool Lowest = Priority == TThreadPriority::Lowest;
 #if defined(_WIN32)
-  SetThreadPriority(GetCurrentThread(), Lowest ? THREAD_PRIORITY_LOWEST : THREAD_PRIORITY_BELOW_NORMAL);
+  SetThreadPriority(GetCurrentThread(),
+                    Lowest ? THREAD_PRIORITY_LOWEST : THREAD_PRIORITY_BELOW_NORMAL);
 #elif defined(__linux__)
   // On Linux a thread has a nice value of its own, set through its thread id.
   const auto Tid = static_cast<id_t>(syscall(SYS_gettid));
